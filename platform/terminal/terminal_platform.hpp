@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace rundomat {
+
+// The ncurses terminal. Returns nullptr and sets `error` (a message for the
+// user) when standard input or output is no terminal.
+std::unique_ptr<Platform> OpenTerminalPlatform(std::string& error);
+
+}  // namespace rundomat

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "race/race_state.hpp"
+
+namespace rundomat {
+
+// Closes the logs, shows the credits on the text screen and ends the program.
+[[noreturn]] void Farewell(const RaceState& race);
+
+}  // namespace rundomat

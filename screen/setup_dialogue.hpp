@@ -1,0 +1,10 @@
+#pragma once
+
+#include "race/race_state.hpp"
+
+namespace rundomat {
+
+// Asks for the lap target and both names; a target above 100 ends the program.
+void SetupDialogue(RaceState& race);
+
+}  // namespace rundomat
