@@ -1,0 +1,100 @@
+#pragma once
+// The one console state of the run, shared by the console's own sources.
+// Nothing outside console/ includes this header.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/font.hpp"
+#include "platform/platform.hpp"
+
+namespace rundomat::detail {
+
+// The failures of the console services; each has its message and location.
+enum class Failure {
+  IllegalCallCursor,
+  IllegalCallPattern,
+  IllegalCallColour,
+  IllegalCallTone,
+  IllegalCallPause,
+  IllegalCallGraphics,
+  IllegalCallBufferSize,
+  BadChannel,
+  ChannelOpen,
+  PathNotFound,
+  AccessError,
+  AccessDenied,
+  DiskFull,
+};
+
+struct Channel {
+  int fd = -1;
+  std::string buffer;
+  std::size_t capacity = 0;
+  long long position = 0;  // where the next byte goes in the file
+  bool open() const { return fd >= 0; }
+};
+
+struct ConsoleState {
+  Platform* platform = nullptr;
+  const Font* font = nullptr;
+  ScreenFrame frame;
+  int colour = 15;
+  // Column 81 stands for "past the end of the row".
+  int row = 1;
+  int column = 1;
+  std::uint64_t scrolls = 0;  // lets line input follow its echo when the window scrolls
+
+  std::deque<std::string> keys;
+  std::uint8_t flags = 0;
+  std::uint64_t presses = 0;  // key presses seen, modifiers and locks included
+
+  std::array<Channel, 256> channels{};
+  std::uint64_t random = 0;
+  double toneEnds = 0;  // monotonic seconds
+
+  double lastPresent = -1;
+  std::uint64_t presentedGeneration = ~0ull;
+  bool ending = false;
+};
+
+ConsoleState& State();
+
+// The random generator's state at program start.
+inline constexpr std::uint64_t kRandomStart = 0x5DEECE66D2F1B3A7ull;
+
+// A letter as the status byte turns it: Caps Lock and Shift each flip the
+// case the key gave. Other characters stay.
+std::uint8_t TranslateLetter(std::uint8_t ch, std::uint8_t flags);
+
+// Screen.
+int WindowBottom();
+int LastRow();
+void LineEnd();
+void PutChar(std::uint8_t ch);
+void PutText(std::string_view text);  // characters only, no fitting check
+void PutLine(std::string_view text);  // fitting check, text, line end
+void ClearCell(int row, int column);
+void Touch();  // marks the frame changed
+
+// Input and time.
+void Refresh(bool force);                      // shows the frame if it changed
+void PumpInput(std::chrono::nanoseconds timeout);
+void WaitForPress();                           // presents, then waits for a key press
+std::uint64_t TickNow();
+std::int64_t PauseTicks(std::int32_t seconds);  // clock ticks of Pause(seconds)
+double ToneSeconds(float duration);            // how long Tone(f, duration) sounds
+
+// Files and the end of the program.
+void CloseQuietly(Channel& channel);  // writes out what it can, ignores errors
+void FlushAllQuietly();
+[[noreturn]] void Fail(Failure failure);
+[[noreturn]] void Interrupted();                  // Ctrl+C in line input
+[[noreturn]] void EndByTermination(int status);   // signal or closed window
+[[noreturn]] void FinishProgram(int status, std::string_view message);
+
+}  // namespace rundomat::detail

@@ -1,0 +1,150 @@
+// The console state, the key buffer with the keyboard status byte, showing
+// the frame, and the clock.
+
+#include "console/console.hpp"
+#include "console/console_state.hpp"
+
+namespace rundomat {
+namespace detail {
+namespace {
+
+constexpr double kPresentInterval = 1.0 / 60;
+// PollKey may hand the processor back this long when no key is waiting.
+constexpr auto kPollWait = std::chrono::milliseconds(1);
+
+ConsoleState gState;
+
+std::uint8_t BitOf(Modifier m) {
+  switch (m) {
+    case Modifier::LeftShift: return kLeftShiftBit;
+    case Modifier::RightShift: return kRightShiftBit;
+    case Modifier::Ctrl: return kCtrlBit;
+    case Modifier::Alt: return kAltBit;
+    case Modifier::CapsLock: return kCapsLockBit;
+    case Modifier::NumLock: return kNumLockBit;
+    case Modifier::ScrollLock: return kScrollLockBit;
+    case Modifier::Insert: return kInsertBit;
+  }
+  return 0;
+}
+
+bool IsToggle(Modifier m) {
+  return m == Modifier::CapsLock || m == Modifier::NumLock || m == Modifier::ScrollLock ||
+         m == Modifier::Insert;
+}
+
+void OnModifier(Modifier m, bool press) {
+  ConsoleState& s = State();
+  const std::uint8_t bit = BitOf(m);
+  if (IsToggle(m)) {
+    if (!press) return;
+    s.flags ^= bit;
+    if (bit & kLockBits) s.platform->ShowLights(s.flags);
+  } else if (press) {
+    s.flags |= bit;
+  } else {
+    s.flags &= static_cast<std::uint8_t>(~bit);
+  }
+}
+
+void OnEvent(const InputEvent& e) {
+  ConsoleState& s = State();
+  switch (e.kind) {
+    case InputEvent::Kind::Character:
+      ++s.presses;
+      s.keys.emplace_back(1, static_cast<char>(TranslateLetter(e.code, s.flags)));
+      break;
+    case InputEvent::Kind::Scan:
+      ++s.presses;
+      s.keys.push_back(std::string{'\0', static_cast<char>(e.code)});
+      break;
+    case InputEvent::Kind::ModifierPress:
+      ++s.presses;
+      OnModifier(static_cast<Modifier>(e.code), true);
+      break;
+    case InputEvent::Kind::ModifierRelease:
+      OnModifier(static_cast<Modifier>(e.code), false);
+      break;
+    case InputEvent::Kind::Terminate:
+      EndByTermination(e.code);
+  }
+}
+
+}  // namespace
+
+ConsoleState& State() { return gState; }
+
+std::uint8_t TranslateLetter(std::uint8_t ch, std::uint8_t flags) {
+  const bool lower = ch >= 'a' && ch <= 'z';
+  const bool upper = ch >= 'A' && ch <= 'Z';
+  if (!lower && !upper) return ch;
+  const bool shift = (flags & (kLeftShiftBit | kRightShiftBit)) != 0;
+  const bool caps = (flags & kCapsLockBit) != 0;
+  // Caps Lock and Shift each turn the case the key gave.
+  const bool makeUpper = upper != (shift != caps);
+  return static_cast<std::uint8_t>(makeUpper ? (ch & ~0x20) : (ch | 0x20));
+}
+
+void Refresh(bool force) {
+  ConsoleState& s = State();
+  if (s.frame.generation == s.presentedGeneration) return;
+  const double now = s.platform->MonotonicSeconds();
+  if (!force && now - s.lastPresent < kPresentInterval) return;
+  s.platform->Present(s.frame);
+  s.presentedGeneration = s.frame.generation;
+  s.lastPresent = now;
+}
+
+void PumpInput(std::chrono::nanoseconds timeout) {
+  ConsoleState& s = State();
+  std::vector<InputEvent> events;
+  s.platform->WaitInput(timeout, events);
+  for (const InputEvent& e : events) OnEvent(e);
+}
+
+void WaitForPress() {
+  ConsoleState& s = State();
+  const std::uint64_t before = s.presses;
+  while (s.presses == before) {
+    Refresh(true);
+    PumpInput(std::chrono::hours(1));
+  }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void StartConsole(Platform& platform, const Font& font) {
+  // A run that a test abandoned may have left channels open.
+  for (Channel& c : State().channels) {
+    if (c.open()) CloseQuietly(c);
+  }
+  State() = ConsoleState{};
+  ConsoleState& s = State();
+  s.platform = &platform;
+  s.font = &font;
+  s.flags = platform.LockBitsAtStart() & kLockBits;
+  s.random = kRandomStart;
+}
+
+std::uint8_t KeyboardFlags() { return State().flags; }
+
+std::string PollKey() {
+  ConsoleState& s = State();
+  Refresh(false);
+  PumpInput(std::chrono::nanoseconds(0));
+  if (s.keys.empty()) PumpInput(kPollWait);
+  if (s.keys.empty()) return "";
+  std::string key = std::move(s.keys.front());
+  s.keys.pop_front();
+  return key;
+}
+
+void SetKeyboardFlags(std::uint8_t value) {
+  ConsoleState& s = State();
+  s.flags = value;
+  s.platform->ShowLights(value);
+}
+
+}  // namespace rundomat
