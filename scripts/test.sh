@@ -15,3 +15,6 @@ ctest --preset release -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+# Fuzzing: each target for about 20 s; a crash fails the run.
+bash scripts/fuzz.sh 20
