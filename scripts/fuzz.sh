@@ -15,11 +15,13 @@ for target in build/fuzz/fuzz/*_fuzz; do
   name="$(basename "$target")"
   mkdir -p "$work/$name"
   if [[ -d "fuzz/corpus/$name" ]]; then cp -r "fuzz/corpus/$name/." "$work/$name/"; fi
-  if "$target" -max_total_time="$seconds" -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
+  mkdir -p build/fuzz/artifacts
+  if "$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/artifacts/$name-" "$work/$name" >"$work/$name.log" 2>&1; then
     runs="$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$')"
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no crash"
   else
-    echo "fuzz $name: FAILED"
+    echo "fuzz $name: FAILED (the input is kept in build/fuzz/artifacts)"
     tail -40 "$work/$name.log"
     failed=1
   fi
