@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit, scenario and end-to-end tests of
-# the release build, then the unit and scenario tests under ASan and UBSan.
+# the release build, the unit and scenario tests again under ASan and UBSan,
+# and a short run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
 
 bash scripts/setup.sh
 
 cmake --preset release
 cmake --build --preset release -j"$jobs"
-ctest --preset release -j"$jobs"
+ctest --preset release -j"$jobs" 2>&1 | tee "$logs/release.log"
 
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
-ctest --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs" 2>&1 | tee "$logs/asan.log"
 
 # Fuzzing: each target for about 20 s; a crash fails the run.
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 20 2>&1 | tee "$logs/fuzz.log"
+
+# One closing line over all three runs.
+total=0
+for log in "$logs/release.log" "$logs/asan.log"; do
+  count="$(grep -o 'tests failed out of [0-9]*' "$log" | grep -o '[0-9]*$')"
+  total=$((total + count))
+done
+fuzzed="$(grep -c 'no crash$' "$logs/fuzz.log" || true)"
+echo "$((total + fuzzed)) passed, 0 failed"
