@@ -1,0 +1,664 @@
+#!/usr/bin/python3
+"""Benchmark of the real programs: lap-time accuracy, key-to-screen latency,
+CPU, start-up time and peak memory.
+
+rundomat2 (every press counts) and rundomat (0.3 s lockout) run on the terminal
+platform in a pseudo-terminal of 80x30 whose output feeds a terminal emulator
+(pyte); lap keys go in at known monotonic times, the lap logs are read back
+afterwards. rundomat2 runs once more in the SDL window under an Xvfb of our
+own, with keys from xdotool, for its CPU and memory.
+
+Prints one table with the goals beside the figures. It never fails on a
+figure; it exits non-zero only when a run itself breaks (a tool missing, the
+program not answering, fewer laps logged than sent).
+"""
+
+import argparse
+import datetime
+import fcntl
+import math
+import os
+import random
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+import pyte
+
+ROWS, COLUMNS = 30, 80
+# The PC timer: 18.2 ticks a second.
+TICK_SECONDS = 65536 / 1193180
+# Row of "gefahrene Runden" and each lane's field on it, 1-based columns.
+LAPS_ROW = 11
+LAPS_FIELD = {"g": (25, 33), "G": (43, 51)}
+LOG_FILE = {"g": "f1.rnd", "G": "f2.rnd"}
+CALL_ROW, CALL_COLUMN = 17, 65
+# The countdown's calls; each one stands while its pause runs.
+COUNTDOWN_CALLS = ("Achtung!!!", "Auf die...", "...Plätze...", "...fertig...")
+# A key that ends a pause and that the race then reads as no command, also
+# when the countdown has made it a capital.
+PAUSE_KEY = "x"
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class BenchError(Exception):
+    """A run that broke: the benchmark cannot give its figures."""
+
+
+# ---------------------------------------------------------------- the parts
+
+
+def lap_schedule(laps, seed, gap_min, gap_max):
+    """The presses of one run: (gap since the previous press, key), from a
+    fixed seed, so every run and every program gets the same presses."""
+    rng = random.Random(seed)
+    return [(rng.uniform(gap_min, gap_max), rng.choice("gG")) for _ in range(laps)]
+
+
+def percentile(values, p):
+    """Nearest-rank percentile: the smallest value with p per cent at or below it."""
+    ordered = sorted(values)
+    rank = max(1, math.ceil(p / 100 * len(ordered)))
+    return ordered[rank - 1]
+
+
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return (ordered[(n - 1) // 2] + ordered[n // 2]) / 2
+
+
+def single(x):
+    """x rounded to IEEE single precision, as the program stores race data."""
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def lap_rows(log_bytes):
+    """(lapsDriven, lastLap, splitTime) of every lap row of the last table in a
+    lap log. A row is │, three numbers (a too wide one with "%" in front), │."""
+    text = log_bytes.decode("cp437")
+    lines = text.split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    tables = [i for i, line in enumerate(lines) if line.startswith("┌─Rundomatika⌐─")]
+    if not tables:
+        raise BenchError("the lap log holds no table")
+    rows = []
+    for line in lines[tables[-1]:]:
+        if not (line.startswith("│") and line.endswith("│")):
+            continue
+        fields = line[1:-1].split()
+        if len(fields) == 3 and all(re.fullmatch(r"%?-?\d+(\.\d+)?", f) for f in fields):
+            laps, last, split = (float(f.lstrip("%")) for f in fields)
+            rows.append((int(laps), last, split))
+    return rows
+
+
+def lap_errors(write_times, logged_laps):
+    """Logged lastLap minus the true interval between the two key writes of the
+    lane, in ms, from the second lap on (the first runs from the start, whose
+    moment only the program knows)."""
+    return [
+        (logged_laps[k] - (write_times[k] - write_times[k - 1])) * 1000
+        for k in range(1, len(write_times))
+    ]
+
+
+def tick_clock_laps(write_times_of_day, start_time_of_day):
+    """The lastLap values that a clock of 18.2 ticks a second would have logged
+    for the same presses: each reading floored to a tick, kept in single
+    precision, split and lap computed as the race does, rounded like the log."""
+
+    def reading(t):
+        return single(math.floor(t / TICK_SECONDS) * TICK_SECONDS)
+
+    start = reading(start_time_of_day)
+    laps, previous_split = [], 0.0
+    for t in write_times_of_day:
+        split = single(reading(t) - start)
+        laps.append(round(single(split - previous_split), 3))
+        previous_split = split
+    return laps
+
+
+def summary(values):
+    return {"median": median(values), "p99": percentile(values, 99), "max": max(values), "n": len(values)}
+
+
+# ------------------------------------------------------------- the programs
+
+
+def read_cpu_seconds(pid):
+    """utime + stime of the process, from /proc/<pid>/stat."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # Fields 14 and 15 of stat; the split starts at field 3.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def read_peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise BenchError("no VmHWM in /proc/%d/status" % pid)
+
+
+class CpuMeter:
+    """Per cent of one core that a process used since it was started."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.start_wall = time.monotonic()
+        self.start_cpu = read_cpu_seconds(pid)
+
+    def elapsed(self):
+        return time.monotonic() - self.start_wall
+
+    def percent(self):
+        return 100 * (read_cpu_seconds(self.pid) - self.start_cpu) / self.elapsed()
+
+
+def program_environment(extra):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("RUNDOMAT_")}
+    if "RUNDOMAT_FONT" in os.environ:
+        env["RUNDOMAT_FONT"] = os.environ["RUNDOMAT_FONT"]
+    env.update(extra)
+    return env
+
+
+class PtyProgram:
+    """A program on the terminal platform in an 80x30 pseudo-terminal. Its
+    output is read all the time (a full pty would stall it) into a terminal
+    emulator, and every read is stamped with the monotonic clock."""
+
+    def __init__(self, binary, workdir):
+        env = program_environment({
+            "RUNDOMAT_DISPLAY": "terminal",
+            "TERM": "xterm-256color",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        report_r, report_w = os.pipe()
+        pid = os.fork()
+        if pid == 0:  # the child: own session, the pty as controlling terminal
+            try:
+                os.close(self.master)
+                os.close(report_r)
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                os.close(slave)
+                os.chdir(workdir)
+                os.write(report_w, struct.pack("d", time.monotonic()))
+                os.close(report_w)
+                os.execve(binary, [binary], env)
+            finally:
+                os._exit(127)
+        os.close(slave)
+        os.close(report_w)
+        self.pid = pid
+        self.exec_time = struct.unpack("d", os.read(report_r, 8))[0]
+        os.close(report_r)
+        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.eof = False
+        self.status = None
+
+    # -- output
+
+    def pump(self, deadline, until=None):
+        """Read output until the deadline, or until `until()` holds after a
+        read: then return the moment that read arrived, else None."""
+        if until is not None and until():
+            return time.monotonic()
+        while not self.eof:
+            timeout = deadline - time.monotonic()
+            if timeout <= 0:
+                return None
+            readable, _, _ = select.select([self.master], [], [], timeout)
+            if not readable:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # EIO: the program has closed the terminal
+                data = b""
+            arrived = time.monotonic()
+            if not data:
+                self.eof = True
+                break
+            self.stream.feed(data)
+            if until is not None and until():
+                return arrived
+        return None
+
+    def row(self, row):
+        line = self.screen.buffer[row - 1]
+        return "".join(line[c].data for c in range(COLUMNS))
+
+    def text_at(self, row, column, length):
+        return self.row(row)[column - 1:column - 1 + length]
+
+    def shows(self, text):
+        return any(text in line for line in self.screen.display)
+
+    def expect(self, condition, what, timeout=10):
+        arrived = self.pump(time.monotonic() + timeout, condition)
+        if arrived is None:
+            raise BenchError(f"{what} did not appear within {timeout} s; the screen:\n"
+                             + "\n".join(self.screen.display))
+        return arrived
+
+    def expect_text(self, text, timeout=10):
+        return self.expect(lambda: self.shows(text), repr(text), timeout)
+
+    def laps_shown(self, key):
+        first, last = LAPS_FIELD[key]
+        field = self.text_at(LAPS_ROW, first, last - first + 1).strip()
+        return int(field) if field.isdigit() else None
+
+    # -- input
+
+    def type(self, text):
+        """Writes the keys; returns the monotonic time just before the write."""
+        written = time.monotonic()
+        os.write(self.master, text.encode("utf-8"))
+        return written
+
+    # -- end
+
+    def wait_exit(self, timeout=15):
+        self.pump(time.monotonic() + timeout)
+        deadline = time.monotonic() + 5
+        while self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+            elif time.monotonic() > deadline:
+                raise BenchError("the program did not end")
+            else:
+                time.sleep(0.01)
+        os.close(self.master)
+        return self.status
+
+    def kill(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGTERM)
+                self.wait_exit(5)
+            except (ProcessLookupError, BenchError):
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                self.status = -9
+
+
+def answer_dialogue(prog, names=("Anna", "Bert")):
+    prog.expect_text("Wieviele Runden")
+    prog.type("0\r")  # no lap target: the race ends on "s"
+    prog.expect_text("Name des ersten")
+    prog.type(names[0] + "\r")
+    prog.expect_text("Name des zweiten")
+    prog.type(names[1] + "\r")
+    # The board comes after the pause of one second.
+    prog.expect_text("gefahrene Runden")
+
+
+def run_countdown(prog):
+    """Starts the race and ends every pause with a key; returns the moment
+    "...los!!!" showed, just before the race clock starts."""
+    prog.type("s")
+    for call in COUNTDOWN_CALLS:
+        prog.expect(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, len(call)) == call, repr(call), 15)
+        prog.type(PAUSE_KEY)
+    return prog.expect(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
+
+
+def terminal_race(binary, schedule, args):
+    """One whole run on the terminal platform: dialogue, stop mode, countdown,
+    the scheduled laps, finish, farewell. Returns its raw measurements."""
+    workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
+    prog = PtyProgram(binary, workdir)
+    result = {"workdir": workdir}
+    try:
+        answer_dialogue(prog)
+        meter = CpuMeter(prog.pid)
+        prog.pump(time.monotonic() + args.cpu_seconds)
+        result["cpu_stop"] = meter.percent()
+
+        started = run_countdown(prog)
+        meter = CpuMeter(prog.pid)
+        writes = {"g": [], "G": []}
+        latencies, unseen = [], 0
+        due = started
+        for gap, key in schedule:
+            due += gap
+            prog.pump(due)
+            if "cpu_race" not in result and meter.elapsed() >= args.cpu_seconds:
+                result["cpu_race"] = meter.percent()
+            written = prog.type(key)
+            writes[key].append(written)
+            count = len(writes[key])
+            shown = prog.pump(written + 1.0, lambda: prog.laps_shown(key) == count)
+            if shown is None:
+                unseen += 1
+            else:
+                latencies.append((shown - written) * 1000)
+        prog.pump(time.monotonic() + max(0.0, args.cpu_seconds - meter.elapsed()))
+        result.setdefault("cpu_race", meter.percent())
+
+        prog.type("s")
+        prog.expect_text("Wollen sie noch")
+        prog.type("n\r")
+        prog.expect_text("IRBO")
+        result["peak_rss_kib"] = read_peak_rss_kib(prog.pid)
+        prog.type(PAUSE_KEY)
+        status = prog.wait_exit()
+        if status != 0:
+            raise BenchError(f"{os.path.basename(binary)} ended with status {status}")
+    finally:
+        prog.kill()
+
+    result.update(writes=writes, latencies=latencies, unseen=unseen, started=started)
+    result["logged"] = {}
+    for key, name in LOG_FILE.items():
+        with open(os.path.join(workdir, name), "rb") as f:
+            result["logged"][key] = [last for _, last, _ in lap_rows(f.read())]
+    return result
+
+
+def startup_times(binary, runs):
+    """Milliseconds from exec to the first question on the pty."""
+    times = []
+    for _ in range(runs):
+        workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
+        prog = PtyProgram(binary, workdir)
+        try:
+            shown = prog.expect_text("Wieviele Runden")
+            times.append((shown - prog.exec_time) * 1000)
+        finally:
+            prog.kill()
+            shutil.rmtree(workdir, ignore_errors=True)
+    return times
+
+
+# ------------------------------------------------------------------ the window
+
+
+class Xvfb:
+    """An X server of our own on a display it picks itself."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise BenchError("Xvfb did not start")
+            if select.select([read_fd], [], [], 0.1)[0]:
+                number += os.read(read_fd, 16)
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def xdotool(display, *arguments, timeout=15):
+    completed = subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display),
+                               capture_output=True, text=True, timeout=timeout)
+    if completed.returncode != 0:
+        raise BenchError(f"xdotool {' '.join(arguments)}: {completed.stderr.strip()}")
+    return completed.stdout
+
+
+def lights_on(display):
+    """How many lock lights the X server shows (xset q's LED mask)."""
+    out = subprocess.run(["xset", "-display", display, "q"], capture_output=True, text=True,
+                         timeout=10, check=True).stdout
+    match = re.search(r"LED mask:\s*([0-9a-fA-F]+)", out)
+    if not match:
+        raise BenchError("xset q shows no LED mask")
+    return bin(int(match.group(1), 16) & 0x7).count("1")
+
+
+def wait_lights(display, count, timeout):
+    deadline = time.monotonic() + timeout
+    while lights_on(display) != count:
+        if time.monotonic() > deadline:
+            raise BenchError(f"the countdown did not reach {count} lights")
+        time.sleep(0.02)
+
+
+def window_race(binary, schedule, args):
+    """A run in the window under Xvfb: CPU in stop mode and in the running
+    race, and the peak memory of the whole run."""
+    workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
+    server = Xvfb()
+    result = {"workdir": workdir}
+    output = open(os.path.join(workdir, "output.txt"), "wb")
+    env = program_environment({"RUNDOMAT_DISPLAY": "window", "DISPLAY": server.display})
+    env.pop("WAYLAND_DISPLAY", None)
+    process = subprocess.Popen([binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                               stdout=output, stderr=output)
+    d = server.display
+    try:
+        window = xdotool(d, "search", "--sync", "--name", "^rundomat$").split()[0]
+        xdotool(d, "windowfocus", "--sync", window)
+
+        def key(*names):
+            xdotool(d, "key", "--delay", "20", *names)
+
+        xdotool(d, "type", "--delay", "20", "0")
+        key("Return")
+        xdotool(d, "type", "--delay", "20", "Anna")
+        key("Return")
+        xdotool(d, "type", "--delay", "20", "Bert")
+        key("Return")
+        time.sleep(2)  # the pause of one second, then the board
+
+        meter = CpuMeter(process.pid)
+        time.sleep(args.cpu_seconds)
+        result["cpu_stop"] = meter.percent()
+
+        # The countdown shows itself on the lock lights: three, two, one, none.
+        key("s")
+        for lights in (3, 2, 1, 0):
+            time.sleep(0.2)
+            key(PAUSE_KEY)
+            wait_lights(d, lights, 12)
+
+        meter = CpuMeter(process.pid)
+        sent = {"g": 0, "G": 0}
+        due = time.monotonic()
+        for gap, lane in schedule:
+            due += gap
+            if due - meter.start_wall > args.cpu_seconds:
+                break
+            time.sleep(max(0.0, due - time.monotonic()))
+            key(lane)
+            sent[lane] += 1
+        time.sleep(max(0.0, meter.start_wall + args.cpu_seconds - time.monotonic()))
+        result["cpu_race"] = meter.percent()
+
+        key("s")
+        time.sleep(0.5)
+        key("n", "Return")
+        time.sleep(1.0)  # the farewell's pause of ten seconds runs
+        if process.poll() is not None:
+            raise BenchError("the window program ended before its farewell")
+        result["peak_rss_kib"] = read_peak_rss_kib(process.pid)
+        key(PAUSE_KEY)
+        status = process.wait(15)
+        if status != 0:
+            raise BenchError(f"the window program ended with status {status}")
+    except (BenchError, subprocess.SubprocessError) as e:
+        output.flush()
+        with open(output.name, "rb") as f:
+            raise BenchError(f"window run: {e}\nprogram output:\n{f.read().decode(errors='replace')}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        output.close()
+        server.close()
+
+    for lane, name in LOG_FILE.items():
+        with open(os.path.join(workdir, name), "rb") as f:
+            logged = len(lap_rows(f.read()))
+        if logged != sent[lane]:
+            raise BenchError(f"window run: {sent[lane]} laps sent for {lane!r}, {logged} logged")
+    result["sent"] = sent
+    return result
+
+
+# ------------------------------------------------------------------- figures
+
+
+def time_of_day_offset():
+    """Seconds to add to a monotonic reading to get the local time of day,
+    which is what the program's clock reads."""
+    now = time.time()
+    mono = time.monotonic()
+    local = datetime.datetime.fromtimestamp(now)
+    midnight = local.replace(hour=0, minute=0, second=0, microsecond=0)
+    return (local - midnight).total_seconds() - mono
+
+
+def check_laps(name, result):
+    for key in "gG":
+        sent, logged = len(result["writes"][key]), len(result["logged"][key])
+        if sent != logged:
+            raise BenchError(f"{name}: {sent} laps sent for {key!r}, {logged} logged")
+    print(f"{name}: laps sent {sum(len(w) for w in result['writes'].values())}, "
+          f"logged {sum(len(v) for v in result['logged'].values())}", flush=True)
+
+
+def lane_errors(result, offset=None):
+    """Our errors, and with `offset` also those of the 18.2-tick clock."""
+    ours, ticks = [], []
+    for key in "gG":
+        writes = result["writes"][key]
+        ours += lap_errors(writes, result["logged"][key])
+        if offset is not None:
+            ticked = tick_clock_laps([w + offset for w in writes], result["started"] + offset)
+            ticks += lap_errors(writes, ticked)
+    return [abs(e) for e in ours], [abs(e) for e in ticks]
+
+
+def fmt_ms(s):
+    return f"median {s['median']:.1f}, p99 {s['p99']:.1f}, max {s['max']:.1f} ms (n = {s['n']})"
+
+
+def mark(ok):
+    return "met" if ok else "**missed**"
+
+
+def print_table(rows, args):
+    print()
+    print(f"rundomat benchmark, {datetime.date.today().isoformat()}, nproc {os.cpu_count()}, "
+          f"{args.laps} laps, seed {args.seed}, gaps {args.gap_min}-{args.gap_max} s")
+    print()
+    print("| figure | measured | goal | |")
+    print("|---|---|---|---|")
+    for figure, measured, goal, ok in rows:
+        print(f"| {figure} | {measured} | {goal} | {'' if ok is None else mark(ok)} |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", default="build/release", help="holds programs/rundomat and programs/rundomat2")
+    parser.add_argument("--laps", type=int, default=200)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--gap-min", type=float, default=0.35)
+    parser.add_argument("--gap-max", type=float, default=5.0)
+    parser.add_argument("--cpu-seconds", type=float, default=10.0)
+    parser.add_argument("--startup-runs", type=int, default=5)
+    parser.add_argument("--keep", action="store_true", help="keep the runs' folders with their logs")
+    args = parser.parse_args()
+
+    programs = {name: os.path.join(args.build_dir, "programs", name) for name in ("rundomat2", "rundomat")}
+    for path in programs.values():
+        if not os.access(path, os.X_OK):
+            raise BenchError(f"{path} is missing: build it first")
+    for tool in ("Xvfb", "xdotool", "xset"):
+        if shutil.which(tool) is None:
+            raise BenchError(f"{tool} is missing")
+    if args.gap_min <= 0.3:
+        raise BenchError("gaps must be longer than the 0.3 s lockout of rundomat")
+
+    schedule = lap_schedule(args.laps, args.seed, args.gap_min, args.gap_max)
+    offset = time_of_day_offset()
+    folders = []
+    try:
+        free = terminal_race(programs["rundomat2"], schedule, args)
+        folders.append(free["workdir"])
+        check_laps("rundomat2", free)
+        locked = terminal_race(programs["rundomat"], schedule, args)
+        folders.append(locked["workdir"])
+        check_laps("rundomat", locked)
+        starts = startup_times(programs["rundomat2"], args.startup_runs)
+        window = window_race(programs["rundomat2"], schedule, args)
+        folders.append(window["workdir"])
+        print(f"window: laps sent and logged {sum(window['sent'].values())}", flush=True)
+    finally:
+        for folder in folders:
+            if args.keep:
+                print(f"kept {folder}")
+            else:
+                shutil.rmtree(folder, ignore_errors=True)
+
+    ours, ticks = lane_errors(free, offset)
+    ours_locked, _ = lane_errors(locked)
+    ours_s, ticks_s, locked_s = summary(ours), summary(ticks), summary(ours_locked)
+    ratio = ticks_s["p99"] / ours_s["p99"] if ours_s["p99"] > 0 else float("inf")
+    latency = summary(free["latencies"] + locked["latencies"])
+    unseen = free["unseen"] + locked["unseen"]
+    startup = median(starts)
+    mb = lambda kib: kib * 1024 / 1e6
+
+    rows = [
+        ("lap-time error, rundomat2", fmt_ms(ours_s), "p99 ≤ 12 ms", ours_s["p99"] <= 12),
+        ("lap-time error, rundomat (0.3 s lockout)", fmt_ms(locked_s), "p99 ≤ 12 ms", locked_s["p99"] <= 12),
+        ("the same presses on an 18.2-tick clock", fmt_ms(ticks_s), "", None),
+        ("18.2-tick p99 / our p99", f"{ratio:.1f}×", "≥ 4×", ratio >= 4),
+        ("key to screen, both programs",
+         f"median {latency['median']:.1f}, p99 {latency['p99']:.1f} ms (n = {latency['n']}"
+         + (f", {unseen} not shown within 1 s)" if unseen else ")"),
+         "p99 < 20 ms", latency["p99"] < 20 and unseen == 0),
+        ("CPU, terminal, stop mode", f"{free['cpu_stop']:.1f} % of one core", "< 3 %", free["cpu_stop"] < 3),
+        ("CPU, terminal, running race", f"{free['cpu_race']:.1f} % of one core", "< 3 %", free["cpu_race"] < 3),
+        ("CPU, window (Xvfb), stop mode", f"{window['cpu_stop']:.1f} % of one core", "reported", None),
+        ("CPU, window (Xvfb), running race", f"{window['cpu_race']:.1f} % of one core", "reported", None),
+        ("start-up to the first question", f"median {startup:.1f} ms (of {len(starts)}: "
+         + ", ".join(f"{t:.1f}" for t in starts) + ")", "< 150 ms", startup < 150),
+        ("peak memory (VmHWM), terminal", f"{mb(free['peak_rss_kib']):.1f} MB", "< 10 MB",
+         mb(free["peak_rss_kib"]) < 10),
+        ("peak memory (VmHWM), window", f"{mb(window['peak_rss_kib']):.1f} MB", "< 30 MB",
+         mb(window["peak_rss_kib"]) < 30),
+    ]
+    print_table(rows, args)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BenchError as e:
+        print(f"benchmark: {e}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The benchmark of the real programs: sets up, builds rundomat and rundomat2
+# in the release build and runs bench/rundomat_bench.py on them. The full run
+# (200 laps for each of the two programs on the terminal, then the window
+# under Xvfb) takes about 20 minutes; arguments go to the benchmark, for
+# example `bash scripts/bench.sh --laps 50`.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/setup.sh
+
+cmake --preset release
+cmake --build --preset release --target rundomat rundomat2 -j"$(nproc)"
+
+export PYTHONDONTWRITEBYTECODE=1
+exec /usr/bin/python3 bench/rundomat_bench.py --build-dir build/release "$@"
