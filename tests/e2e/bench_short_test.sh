@@ -26,4 +26,3 @@ for figure in 'lap-time error, rundomat2' 'key to screen' 'CPU, window (Xvfb), r
               'start-up to the first question' 'peak memory (VmHWM), window'; do
   grep -q "^| $figure" "$out" || { echo "no row: $figure"; exit 1; }
 done
-echo "bench short run: 1 passed, 0 failed"
