@@ -1,0 +1,413 @@
+#include "platform/window/window_platform.hpp"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <thread>
+
+#include "platform/audio/tone_player.hpp"
+#include "platform/window/key_mapping.hpp"
+#include "platform/window/window_layout.hpp"
+
+namespace rundomat {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTextHeight = kTextRows * kCellHeight;  // 400
+constexpr int kBeepFrequency = 800;
+constexpr double kBeepSeconds = 0.1;
+
+// Signals that end the program like a closed window, with 128 + the signal.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+// Waits for the ending signals on a thread of its own and posts each as an SDL
+// event, which wakes the main thread's wait. The signals are blocked in every
+// thread, so no handler runs and nothing happens inside a signal context.
+class SignalWatcher {
+ public:
+  explicit SignalWatcher(Uint32 eventType) : eventType_(eventType) {
+    const sigset_t set = EndingSignals();
+    signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (signalFd_ >= 0 && stopFd_ >= 0) thread_ = std::thread([this] { Run(); });
+  }
+  ~SignalWatcher() {
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
+      thread_.join();
+    }
+    if (signalFd_ >= 0) close(signalFd_);
+    if (stopFd_ >= 0) close(stopFd_);
+  }
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+ private:
+  void Run() {
+    for (;;) {
+      pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents != 0) return;
+      signalfd_siginfo info{};
+      if (read(signalFd_, &info, sizeof info) != sizeof info) continue;
+      SDL_Event e{};
+      e.type = eventType_;
+      e.user.code = static_cast<Sint32>(info.ssi_signo);
+      SDL_PushEvent(&e);
+    }
+  }
+
+  Uint32 eventType_;
+  int signalFd_ = -1;
+  int stopFd_ = -1;
+  std::thread thread_;
+};
+
+// The keyboard's lock lights through the X keyboard extension. Locking the
+// modifiers (rather than only lighting the LEDs) keeps the X server's own
+// Caps and Num Lock in step with the console's status byte.
+class X11Lights {
+ public:
+  explicit X11Lights(Display* display) : display_(display) {
+    capsIndicator_ = XInternAtom(display_, "Caps Lock", False);
+    numIndicator_ = XInternAtom(display_, "Num Lock", False);
+    scrollIndicator_ = XInternAtom(display_, "Scroll Lock", False);
+    numMask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
+    scrollMask_ = XkbKeysymToModifiers(display_, XK_Scroll_Lock);
+  }
+
+  std::uint8_t Read() const {
+    std::uint8_t bits = 0;
+    if (IndicatorOn(capsIndicator_)) bits |= kCapsLockBit;
+    if (IndicatorOn(numIndicator_)) bits |= kNumLockBit;
+    if (IndicatorOn(scrollIndicator_)) bits |= kScrollLockBit;
+    return bits;
+  }
+
+  void Show(std::uint8_t statusByte) {
+    Set(LockMask, capsIndicator_, statusByte & kCapsLockBit);
+    Set(numMask_, numIndicator_, statusByte & kNumLockBit);
+    Set(scrollMask_, scrollIndicator_, statusByte & kScrollLockBit);
+    XFlush(display_);
+  }
+
+ private:
+  bool IndicatorOn(Atom indicator) const {
+    Bool on = False;
+    return XkbGetNamedIndicator(display_, indicator, nullptr, &on, nullptr, nullptr) && on;
+  }
+  void Set(unsigned mask, Atom indicator, bool on) {
+    if (mask != 0) XkbLockModifiers(display_, XkbUseCoreKbd, mask, on ? mask : 0);
+    // An LED that no modifier drives (Scroll Lock, as a rule) is set itself.
+    XkbSetNamedIndicator(display_, indicator, True, on ? True : False, False, nullptr);
+  }
+
+  Display* display_;
+  Atom capsIndicator_, numIndicator_, scrollIndicator_;
+  unsigned numMask_ = 0, scrollMask_ = 0;
+};
+
+class WindowPlatform : public Platform {
+ public:
+  WindowPlatform(const Font& font, sigset_t previousMask) : font_(font), previousMask_(previousMask) {}
+  ~WindowPlatform() override { Close(); }
+
+  bool Open(std::string& error) {
+    window_ = SDL_CreateWindow("rundomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kPixelWidth * StartScale(), kPixelHeight * StartScale(),
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) return Failed(error, "the window cannot be opened");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return Failed(error, "the window cannot be drawn");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kPixelWidth, kPixelHeight);
+    if (texture_ == nullptr) return Failed(error, "the window cannot be drawn");
+
+    signalEvent_ = SDL_RegisterEvents(1);
+    if (signalEvent_ != static_cast<Uint32>(-1)) watcher_.emplace(signalEvent_);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      lights_.emplace(info.info.x11.display);
+    }
+    lockBitsAtStart_ = ReadLockBits();
+    tones_.emplace();
+    SDL_StartTextInput();
+    Upload();
+    Show();
+    return true;
+  }
+
+  void Present(const ScreenFrame& frame) override {
+    if (frame.generation == shownGeneration_ && frame.mode == shownMode_) return;
+    shownGeneration_ = frame.generation;
+    shownMode_ = frame.mode;
+    if (frame.mode == ScreenMode::Graphics) {
+      Convert(frame);
+    } else {
+      DrawText(frame);
+    }
+    Upload();
+    Show();
+  }
+
+  void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) override {
+    const auto deadline = Clock::now() + timeout;
+    Drain(events);
+    while (events.empty()) {
+      const auto left = deadline - Clock::now();
+      if (left <= std::chrono::nanoseconds(0)) break;
+      // SDL waits in whole milliseconds; a shorter rest is slept.
+      if (left < std::chrono::milliseconds(1)) {
+        std::this_thread::sleep_for(left);
+        Drain(events);
+        break;
+      }
+      SDL_Event e;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
+        Handle(e, events);
+        Drain(events);
+      }
+    }
+  }
+
+  double MonotonicSeconds() override {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  }
+
+  LocalTime LocalNow() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,   local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+  }
+
+  void StartTone(int frequency, double seconds) override {
+    if (tones_) tones_->Start(frequency, seconds);
+  }
+  void Beep() override { StartTone(kBeepFrequency, kBeepSeconds); }
+
+  void ShowLights(std::uint8_t statusByte) override {
+    if (!lights_) return;
+    lights_->Show(statusByte);
+    lightsChanged_ = true;
+  }
+  std::uint8_t LockBitsAtStart() override { return lockBitsAtStart_; }
+  bool InputRedirected() override { return false; }
+
+  [[noreturn]] void Exit(int status, std::string_view message) override {
+    Close();
+    if (!message.empty()) {
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      if (message.back() != '\n') std::fputc('\n', stderr);
+    }
+    std::fflush(nullptr);
+    std::exit(status);
+  }
+
+ private:
+  static int StartScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return InitialScale(usable.w, usable.h, kPixelWidth, kPixelHeight);
+  }
+
+  bool Failed(std::string& error, const char* what) {
+    error = std::string(what) + ": " + SDL_GetError();
+    return false;
+  }
+
+  std::uint8_t ReadLockBits() const {
+    if (lights_) return lights_->Read();
+    const SDL_Keymod mod = SDL_GetModState();
+    std::uint8_t bits = 0;
+    if (mod & KMOD_CAPS) bits |= kCapsLockBit;
+    if (mod & KMOD_NUM) bits |= kNumLockBit;
+    if (mod & KMOD_SCROLL) bits |= kScrollLockBit;
+    return bits;
+  }
+
+  void Convert(const ScreenFrame& frame) {
+    sourceHeight_ = kPixelHeight;
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+      argb_[i] = 0xFF000000u | kPcPalette[frame.pixels[i] & 15];
+    }
+  }
+
+  // The text screen from its cells; it has no pixel plane of its own.
+  void DrawText(const ScreenFrame& frame) {
+    sourceHeight_ = kTextHeight;
+    for (int row = 1; row <= kTextRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = frame.at(row, column);
+        const Font::Glyph& glyph = font_.glyph(cell.ch);
+        const std::uint32_t ink = 0xFF000000u | kPcPalette[cell.colour & 15];
+        for (int y = 0; y < kCellHeight; ++y) {
+          std::uint32_t* line = &argb_[((row - 1) * kCellHeight + y) * kPixelWidth + (column - 1) * kCellWidth];
+          for (int x = 0; x < kCellWidth; ++x) {
+            line[x] = (glyph[y] & (0x80 >> x)) ? ink : 0xFF000000u;
+          }
+        }
+      }
+    }
+  }
+
+  void Upload() { SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPixelWidth * 4); }
+
+  void Show() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Placement p = FitPicture(width, height, kPixelWidth, sourceHeight_);
+    const SDL_Rect source{0, 0, kPixelWidth, sourceHeight_};
+    const SDL_Rect target{p.x, p.y, p.width, p.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, &source, &target);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void Drain(std::vector<InputEvent>& events) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) Handle(e, events);
+    SettleKeypad(events);
+    if (needsShow_) {
+      needsShow_ = false;
+      Show();
+    }
+  }
+
+  // A keypad key whose digit did not follow as text was a cursor key.
+  void SettleKeypad(std::vector<InputEvent>& events) {
+    if (!keypadKey_) return;
+    MapKey(*keypadKey_, events);
+    keypadKey_.reset();
+  }
+
+  void Handle(const SDL_Event& e, std::vector<InputEvent>& events) {
+    if (e.type != SDL_TEXTINPUT) SettleKeypad(events);
+    switch (e.type) {
+      case SDL_QUIT:
+        events.push_back(InputEvent::Terminated(1));
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11) {
+          if (!e.key.repeat) ToggleFullScreen();
+        } else if (const auto cursor = KeypadCursorKey(e.key.keysym.sym)) {
+          keypadKey_ = e.key;
+          keypadKey_->keysym.sym = *cursor;
+        } else {
+          MapKey(e.key, events);
+        }
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.sym != SDLK_F11) MapKey(e.key, events);
+        break;
+      case SDL_TEXTINPUT:
+        keypadKey_.reset();  // the keypad gave a digit
+        MapText(e.text.text, events);
+        break;
+      case SDL_WINDOWEVENT:
+        needsShow_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        Upload();
+        needsShow_ = true;
+        break;
+      default:
+        if (e.type == signalEvent_) {
+          events.push_back(InputEvent::Terminated(static_cast<std::uint8_t>(128 + e.user.code)));
+        }
+    }
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    needsShow_ = true;
+  }
+
+  // Gives back what the program found: the lock lights, the display, the
+  // signals. Safe to call twice.
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    tones_.reset();
+    if (lights_ && lightsChanged_) lights_->Show(lockBitsAtStart_);
+    lights_.reset();
+    watcher_.reset();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+
+  Font font_;
+  sigset_t previousMask_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::array<std::uint32_t, kPixelWidth * kPixelHeight> argb_{};
+  int sourceHeight_ = kPixelHeight;
+  std::uint64_t shownGeneration_ = ~0ull;
+  ScreenMode shownMode_ = ScreenMode::Graphics;
+  bool needsShow_ = false;
+  std::optional<SDL_KeyboardEvent> keypadKey_;
+
+  Uint32 signalEvent_ = static_cast<Uint32>(-1);
+  std::optional<SignalWatcher> watcher_;
+  std::optional<X11Lights> lights_;
+  std::optional<TonePlayer> tones_;
+  std::uint8_t lockBitsAtStart_ = 0;
+  bool lightsChanged_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& error) {
+  // Blocked before SDL starts any thread, so every thread inherits the mask
+  // and the signals reach only the watcher.
+  sigset_t previous;
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display for the window: ") + SDL_GetError();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return nullptr;
+  }
+  auto platform = std::make_unique<WindowPlatform>(font, previous);
+  if (!platform->Open(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace rundomat

@@ -1,0 +1,156 @@
+# Helpers for the end-to-end scripts of the window and the tones, sourced by
+# tests/e2e/window_*_test.sh and audio_*_test.sh. Every helper takes the
+# program and its keys as arguments, so the same checks run on the probe and
+# on the real program.
+#
+# A script sets `test_name`, sources this file and calls e2e_begin. Missing
+# tools fail the run; nothing is skipped.
+
+set -euo pipefail
+
+e2e_fail() {
+  echo "FAIL ($test_name): $*" >&2
+  exit 1
+}
+
+e2e_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || e2e_fail "the tool $tool is missing (scripts/setup.sh installs it)"
+  done
+}
+
+: "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
+# The program under test; the probe unless the caller names another.
+e2e_probe="${RUNDOMAT_E2E_PROGRAM:-$RUNDOMAT_BUILD_DIR/tests/e2e/probe/rundomat_probe}"
+e2e_platform="${RUNDOMAT_E2E_PLATFORM:-window}"
+
+e2e_pids=()
+e2e_xvfb_pid=""
+
+e2e_cleanup() {
+  local pid
+  for pid in "${e2e_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  if [[ -n $e2e_xvfb_pid ]]; then
+    kill -TERM "$e2e_xvfb_pid" 2>/dev/null || true
+    wait "$e2e_xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$e2e_dir"
+}
+
+# Makes the scratch directory `e2e_dir` and starts Xvfb on a display number
+# that it picks itself (so parallel runs do not meet), with a screen big
+# enough for the window at scale 2.
+e2e_begin() {
+  e2e_require Xvfb xdotool xset "$@"
+  [[ -x $e2e_probe ]] || e2e_fail "no program at $e2e_probe (build the target rundomat_probe)"
+  e2e_dir=$(mktemp -d)
+  trap e2e_cleanup EXIT
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
+  e2e_xvfb_pid=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $e2e_dir/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $e2e_dir/display ]] || e2e_fail "Xvfb did not start: $(cat "$e2e_dir/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$e2e_dir/display")"
+}
+
+# e2e_launch CMD... : starts the program in the background; its pid is in
+# `e2e_pid`, its stderr in $e2e_dir/stderr.<pid>.
+e2e_launch() {
+  "$@" 2>"$e2e_dir/stderr.launch" &
+  e2e_pid=$!
+  e2e_pids+=("$e2e_pid")
+  mv "$e2e_dir/stderr.launch" "$e2e_dir/stderr.$e2e_pid"
+}
+
+# e2e_wait_for SECONDS CONDITION... : polls until the command succeeds.
+e2e_wait_for() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 20; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+e2e_has_lines() { [[ -f $1 ]] && (($(wc -l <"$1") >= $2)); }
+
+# e2e_window PID : the id of the program's window, once it is mapped.
+e2e_window() {
+  local pid=$1 id=""
+  for ((i = 0; i < 100; i++)); do
+    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && break
+    kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  [[ -n $id ]] || e2e_fail "no window of process $pid"
+  echo "$id"
+}
+
+# e2e_send_keys WINDOW KEY... : xdotool key names, one press each.
+e2e_send_keys() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 30 "$@"
+}
+
+# e2e_lights : "caps num scroll mask" as the X server shows them, e.g. "1 0 1 00000005".
+e2e_lights() {
+  xset q | awk '
+    /LED mask/ { mask = $NF }
+    /Caps Lock:/ { for (i = 1; i <= NF; i++) {
+        if ($i == "Caps") caps = ($(i + 2) == "on")
+        if ($i == "Num") num = ($(i + 2) == "on")
+        if ($i == "Scroll") scroll = ($(i + 2) == "on") } }
+    END { print caps + 0, num + 0, scroll + 0, mask }'
+}
+
+# e2e_wait_exit PID : waits for the program; its exit status is in `e2e_status`.
+e2e_wait_exit() {
+  e2e_status=0
+  wait "$1" || e2e_status=$?
+}
+
+# e2e_compare_window WINDOW EXPECTED_IMAGE SECONDS : takes screenshots of the
+# window until one equals the expected image pixel for pixel. On failure the
+# last screenshot and a difference image stay in the build directory.
+e2e_compare_window() {
+  local window=$1 expected=$2 seconds=$3 differing="" i
+  local shot="$e2e_dir/shot.png"
+  for ((i = 0; i < seconds * 4; i++)); do
+    import -window "$window" "$shot" 2>/dev/null || true
+    differing=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
+    [[ $differing == 0 ]] && return 0
+    sleep 0.25
+  done
+  local keep="$RUNDOMAT_BUILD_DIR/e2e-failures/$test_name"
+  mkdir -p "$keep"
+  cp "$shot" "$keep/actual.png"
+  cp "$expected" "$keep/expected.png"
+  compare "$shot" "$expected" "$keep/difference.png" 2>/dev/null || true
+  e2e_fail "the window differs from $(basename "$expected") in $differing pixels; see $keep"
+}
+
+# e2e_measure_tone RAW RATE : reads signed 16-bit mono samples and prints
+# "seconds frequency": the time from the first to the last sounding sample and
+# the frequency counted from the rising zero crossings.
+e2e_measure_tone() {
+  sox -t raw -r "$2" -e signed -b 16 -c 1 "$1" -t dat - | awk -v rate="$2" '
+    /^;/ { next }
+    { v = $2
+      if (v != 0) {
+        if (!first) first = NR
+        last = NR
+        if (v > 0 && previous <= 0) { if (!rise1) rise1 = NR; riseN = NR; rises++ }
+      }
+      previous = v }
+    END {
+      if (rises < 2) { print 0, 0; exit }
+      printf "%.4f %.2f\n", (last - first + 1) / rate, (rises - 1) * rate / (riseN - rise1) }'
+}

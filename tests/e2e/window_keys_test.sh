@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Keys typed into the window reach PollKey as the console's CP437 text: the
+# status byte turns letters, function and cursor keys give byte 0 and the PC
+# scan code, other characters come through code page 437. A key that finds no
+# key waiting costs about a millisecond, and signals end the program.
+test_name=window_keys
+source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
+e2e_begin
+
+# The probe starts with the status byte 0x40 (Caps Lock). Each row: xdotool
+# keys, then the PollKey results they give, "-" for none.
+key_table="${RUNDOMAT_E2E_KEY_TABLE:-$e2e_dir/keys.table}"
+if [[ -z ${RUNDOMAT_E2E_KEY_TABLE:-} ]]; then
+  cat >"$key_table" <<'TABLE'
+g                   47
+shift+g             67
+F1                  00 3B
+F12                 00 86
+Up Left             00 48|00 4B
+Home End            00 47|00 4F
+Prior Next          00 49|00 51
+Down Right          00 50|00 4D
+Insert Delete       00 52|00 53
+F11 F11             -
+Return BackSpace    0D|08
+Tab Escape          09|1B
+ctrl+c              03
+1 space comma       31|20|2C
+KP_Home KP_Delete   00 47|00 53
+Num_Lock KP_Home    37
+KP_Up KP_Insert     38|30
+Num_Lock KP_End     00 4F
+Caps_Lock g         67
+adiaeresis          84
+shift+adiaeresis    8E
+ssharp              E1
+shift+g             47
+udiaeresis          81
+TABLE
+fi
+flags="${RUNDOMAT_E2E_KEY_FLAGS:-40}"
+
+keys_file="$e2e_dir/keys.out"
+e2e_launch "$e2e_probe" "$e2e_platform" --flags "$flags" --keys "$keys_file" \
+  --ready "$e2e_dir/ready" --poll-check "$e2e_dir/poll"
+pid=$e2e_pid
+e2e_wait_for 10 test -s "$e2e_dir/ready" || e2e_fail "the probe did not get ready"
+window=$(e2e_window "$pid")
+
+# PollKey waits at most 1 ms for a key; a wait that slept in 10 ms steps
+# would show here.
+poll_ms=$(cat "$e2e_dir/poll")
+awk -v ms="$poll_ms" 'BEGIN { exit !(ms < 2.5) }' || e2e_fail "an empty PollKey took $poll_ms ms"
+echo "empty PollKey: $poll_ms ms"
+
+expected=()
+while read -r line; do
+  [[ -z $line ]] && continue
+  keys=$(sed -E 's/ {2,}.*//' <<<"$line")
+  results=$(sed -E 's/^.* {2,}//' <<<"$line")
+  read -ra key_names <<<"$keys"
+  e2e_send_keys "$window" "${key_names[@]}"
+  if [[ $results != "-" ]]; then
+    IFS='|' read -ra parts <<<"$results"
+    expected+=("${parts[@]}")
+  fi
+  e2e_wait_for 5 e2e_has_lines "$keys_file" "${#expected[@]}" ||
+    e2e_fail "after \"$keys\": $(wc -l <"$keys_file" 2>/dev/null || echo 0) results, expected ${#expected[@]}"
+done <"$key_table"
+sleep 0.3
+printf '%s\n' "${expected[@]}" >"$e2e_dir/keys.expected"
+diff -u "$e2e_dir/keys.expected" "$keys_file" || e2e_fail "PollKey gave other results (- expected, + actual)"
+echo "keys: ${#expected[@]} results as expected"
+
+kill -HUP "$pid"
+e2e_wait_exit "$pid"
+((e2e_status == 129)) || e2e_fail "SIGHUP ended the probe with status $e2e_status, expected 129"
+echo "SIGHUP: status 129"
+echo "PASS $test_name"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The window shows the model's picture: the graphics plane and the text
+# screen, each scaled by a whole number and letterboxed in black, also after
+# the window has been resized.
+test_name=window_screen
+source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
+e2e_begin import convert compare
+
+# check_screen NAME PROBE_OPTIONS... : shows the probe's picture, then checks
+# it at the window's first size and at 1400x1000 (scale 2 with black bars).
+check_screen() {
+  local name=$1
+  shift
+  e2e_launch "$e2e_probe" "$e2e_platform" "$@" --dump "$e2e_dir/$name" --ready "$e2e_dir/$name.ready"
+  local pid=$e2e_pid
+  e2e_wait_for 10 test -s "$e2e_dir/$name.ready" || e2e_fail "$name: the probe did not get ready"
+  local window
+  window=$(e2e_window "$pid")
+
+  local width height
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+  width=$WIDTH height=$HEIGHT
+  local picture_width picture_height
+  read -r picture_width picture_height < <(identify -format '%w %h\n' "$e2e_dir/$name.ppm")
+  # The first size is a whole multiple of the graphics plane.
+  ((width % 640 == 0 && height == width * 3 / 4)) || e2e_fail "$name: first window size ${width}x${height}"
+  convert "$e2e_dir/$name.ppm" -sample "$((width / 640 * 100))%" -background black -gravity center \
+    -extent "${width}x${height}" "$e2e_dir/$name.first.png"
+  e2e_compare_window "$window" "$e2e_dir/$name.first.png" 5
+
+  xdotool windowsize "$window" 1400 1000
+  convert "$e2e_dir/$name.ppm" -sample 200% -background black -gravity center -extent 1400x1000 \
+    "$e2e_dir/$name.resized.png"
+  e2e_compare_window "$window" "$e2e_dir/$name.resized.png" 5
+  echo "$name: ${picture_width}x${picture_height} equal at ${width}x${height} and 1400x1000"
+
+  kill -TERM "$pid"
+  e2e_wait_exit "$pid"
+  ((e2e_status == 143)) || e2e_fail "$name: SIGTERM ended the probe with status $e2e_status, expected 143"
+}
+
+check_screen graphics
+check_screen text --text
+echo "PASS $test_name"
