@@ -64,7 +64,9 @@ TEST(SquareWave, SoundsExactlyItsLengthAtItsFrequencyAndThenIsSilent) {
     const Measured m = Measure(samples);
     EXPECT_EQ(samples.front(), SquareWave::kAmplitude);
     EXPECT_EQ(m.soundingSamples, c.samples);
-    if (c.samples > 1000) EXPECT_NEAR(m.frequency, c.frequency, c.frequency * 0.002);
+    if (c.samples > 1000) {
+      EXPECT_NEAR(m.frequency, c.frequency, c.frequency * 0.002);
+    }
     for (std::size_t i = c.samples; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << i;
     EXPECT_FALSE(wave.sounding());
   }
