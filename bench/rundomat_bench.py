@@ -174,6 +174,25 @@ def program_environment(extra):
     return env
 
 
+class Screen(pyte.Screen):
+    """pyte's screen with REP (CSI n b), which ncurses uses for runs of one
+    character on xterm-256color and pyte does not know."""
+
+    last_drawn = " "
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last_drawn = data[-1]
+
+    def repeat_last_drawn(self, count=1, *_, **__):
+        super().draw(self.last_drawn * max(1, count))
+
+
+class Stream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last_drawn")
+
+
 class PtyProgram:
     """A program on the terminal platform in an 80x30 pseudo-terminal. Its
     output is read all the time (a full pty would stall it) into a terminal
@@ -212,8 +231,8 @@ class PtyProgram:
         self.pid = pid
         self.exec_time = struct.unpack("d", os.read(report_r, 8))[0]
         os.close(report_r)
-        self.screen = pyte.Screen(COLUMNS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
+        self.screen = Screen(COLUMNS, ROWS)
+        self.stream = Stream(self.screen)
         self.eof = False
         self.status = None
 
@@ -628,6 +647,8 @@ def main():
     ours_locked, _ = lane_errors(locked)
     ours_s, ticks_s, locked_s = summary(ours), summary(ticks), summary(ours_locked)
     ratio = ticks_s["p99"] / ours_s["p99"] if ours_s["p99"] > 0 else float("inf")
+    if not free["latencies"] or not locked["latencies"]:
+        raise BenchError("no lap showed on the screen")
     latency = summary(free["latencies"] + locked["latencies"])
     unseen = free["unseen"] + locked["unseen"]
     startup = median(starts)

@@ -65,5 +65,13 @@ class ClockModelTest(unittest.TestCase):
         self.assertEqual(bench.median([3, 1, 2, 10]), 2.5)
 
 
+class ScreenTest(unittest.TestCase):
+    def test_rep_repeats_the_last_drawn_character(self):
+        screen = bench.Screen(bench.COLUMNS, bench.ROWS)
+        bench.Stream(screen).feed("\x1b[11;25H \x1b[5b12\x1b[1;1H─\x1b[3b".encode())
+        self.assertEqual(screen.display[10], " " * 24 + "      12" + " " * 48)
+        self.assertEqual(screen.display[0], "────" + " " * 76)
+
+
 if __name__ == "__main__":
     unittest.main()
