@@ -7,8 +7,9 @@ test_name=window_keys
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin
 
-# The probe starts with the status byte 0x40 (Caps Lock). Each row: xdotool
-# keys, then the PollKey results they give, "-" for none.
+# The probe starts with the status byte 0x40 (Caps Lock) and waits in Pause(0):
+# the first key must wake it and stay for PollKey. Each row: xdotool keys,
+# then the PollKey results they give, "-" for none.
 key_table="${RUNDOMAT_E2E_KEY_TABLE:-$e2e_dir/keys.table}"
 if [[ -z ${RUNDOMAT_E2E_KEY_TABLE:-} ]]; then
   cat >"$key_table" <<'TABLE'
@@ -42,7 +43,7 @@ flags="${RUNDOMAT_E2E_KEY_FLAGS:-40}"
 
 keys_file="$e2e_dir/keys.out"
 e2e_launch "$e2e_probe" "$e2e_platform" --flags "$flags" --keys "$keys_file" \
-  --ready "$e2e_dir/ready" --poll-check "$e2e_dir/poll"
+  --ready "$e2e_dir/ready" --poll-check "$e2e_dir/poll" --wait-key
 pid=$e2e_pid
 e2e_wait_for 10 test -s "$e2e_dir/ready" || e2e_fail "the probe did not get ready"
 window=$(e2e_window "$pid")
@@ -76,4 +77,19 @@ kill -HUP "$pid"
 e2e_wait_exit "$pid"
 ((e2e_status == 129)) || e2e_fail "SIGHUP ended the probe with status $e2e_status, expected 129"
 echo "SIGHUP: status 129"
+
+# A failing console call: the error report waits for a key, then the message
+# goes to stderr as UTF-8 and the program ends with the console's status.
+failure_status="${RUNDOMAT_E2E_FAILURE_STATUS:-1}"
+e2e_launch "$e2e_probe" "$e2e_platform" --ready "$e2e_dir/ready.fail" --fail
+pid=$e2e_pid
+e2e_wait_for 10 test -s "$e2e_dir/ready.fail" || e2e_fail "the failing probe did not get ready"
+window=$(e2e_window "$pid")
+sleep 0.3
+e2e_send_keys "$window" space
+e2e_wait_exit "$pid"
+((e2e_status == failure_status)) || e2e_fail "the failure ended the probe with $e2e_status, expected $failure_status"
+grep -Eqx 'Unzulässiger Funktionsaufruf in Modul .{8} an Adresse [0-9A-F]{4}:[0-9A-F]{4}' "$e2e_dir/stderr.$pid" ||
+  e2e_fail "stderr lacks the error report: $(cat "$e2e_dir/stderr.$pid")"
+echo "failure: status $failure_status, report on stderr"
 echo "PASS $test_name"

@@ -11,7 +11,9 @@ e2e_begin import convert compare
 check_screen() {
   local name=$1
   shift
-  e2e_launch "$e2e_probe" "$e2e_platform" "$@" --dump "$e2e_dir/$name" --ready "$e2e_dir/$name.ready"
+  # Waiting for a key the whole time: the redraw after the resize and the
+  # signal at the end must both wake the long wait.
+  e2e_launch "$e2e_probe" "$e2e_platform" "$@" --dump "$e2e_dir/$name" --ready "$e2e_dir/$name.ready" --wait-key
   local pid=$e2e_pid
   e2e_wait_for 10 test -s "$e2e_dir/$name.ready" || e2e_fail "$name: the probe did not get ready"
   local window

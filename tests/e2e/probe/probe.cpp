@@ -4,13 +4,16 @@
 //
 //   rundomat_probe window|terminal [--text] [--flags HEX] [--tone HZ,DURATION]
 //                  [--dump PREFIX] [--keys FILE] [--ready FILE]
-//                  [--poll-check FILE] [--seconds N]
+//                  [--poll-check FILE] [--wait-key] [--fail] [--seconds N]
 //
 // --dump writes PREFIX.ppm (the model's pixels; on the text screen the cells
 // drawn with the font) and PREFIX.txt (the grid as UTF-8, one line a row).
 // --keys appends every PollKey result as hex bytes, one line a key.
 // --ready is written once the picture has been shown.
 // --poll-check writes the mean milliseconds of a PollKey that finds no key.
+// --wait-key then waits in Pause(0) until a key is pressed (the key stays for
+// PollKey), so signals and keys must wake a long wait.
+// --fail then calls MoveCursor(0): the console's error report ends the probe.
 // Without --seconds the probe runs until a signal or a closed window ends it.
 
 #include <chrono>
@@ -50,12 +53,15 @@ struct Options {
   std::optional<std::pair<int, float>> tone;
   std::string dump, keys, ready, pollCheck;
   std::optional<double> seconds;
+  bool waitKey = false;
+  bool fail = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "rundomat_probe: " << problem
             << "\nusage: rundomat_probe window|terminal [--text] [--flags HEX] [--tone HZ,DURATION]"
-               " [--dump PREFIX] [--keys FILE] [--ready FILE] [--poll-check FILE] [--seconds N]\n";
+               " [--dump PREFIX] [--keys FILE] [--ready FILE] [--poll-check FILE] [--wait-key] [--fail]"
+               " [--seconds N]\n";
   std::exit(2);
 }
 
@@ -86,6 +92,10 @@ Options Parse(int argc, char** argv) {
       o.ready = value();
     } else if (arg == "--poll-check") {
       o.pollCheck = value();
+    } else if (arg == "--wait-key") {
+      o.waitKey = true;
+    } else if (arg == "--fail") {
+      o.fail = true;
     } else if (arg == "--seconds") {
       o.seconds = std::stod(value());
     } else {
@@ -236,6 +246,8 @@ int Run(int argc, char** argv) {
   PollKey();
   if (!o.pollCheck.empty()) CheckPolling(o.pollCheck);
   if (!o.ready.empty()) WriteLineTo(o.ready, "ready");
+  if (o.waitKey) Pause(0);
+  if (o.fail) MoveCursor(0, 1);
 
   const auto start = Clock::now();
   while (!o.seconds || std::chrono::duration<double>(Clock::now() - start).count() < *o.seconds) {

@@ -40,13 +40,14 @@ e2e_cleanup() {
 
 # Makes the scratch directory `e2e_dir` and starts Xvfb on a display number
 # that it picks itself (so parallel runs do not meet), with a screen big
-# enough for the window at scale 2.
+# enough for the window at scale 2. No reset when the last program ends, so
+# the keyboard state it leaves can be checked.
 e2e_begin() {
   e2e_require Xvfb xdotool xset "$@"
   [[ -x $e2e_probe ]] || e2e_fail "no program at $e2e_probe (build the target rundomat_probe)"
   e2e_dir=$(mktemp -d)
   trap e2e_cleanup EXIT
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
   e2e_xvfb_pid=$!
   local i
   for ((i = 0; i < 100; i++)); do
@@ -114,7 +115,7 @@ e2e_lights() {
 # e2e_wait_exit PID : waits for the program; its exit status is in `e2e_status`.
 e2e_wait_exit() {
   e2e_status=0
-  wait "$1" || e2e_status=$?
+  { wait "$1"; } 2>/dev/null || e2e_status=$?
 }
 
 # e2e_compare_window WINDOW EXPECTED_IMAGE SECONDS : takes screenshots of the
