@@ -11,6 +11,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -135,9 +136,9 @@ class WindowPlatform : public Platform {
   ~WindowPlatform() override { Close(); }
 
   bool Open(std::string& error) {
+    const int scale = StartScale();
     window_ = SDL_CreateWindow("rundomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kPixelWidth * StartScale(), kPixelHeight * StartScale(),
-                               SDL_WINDOW_RESIZABLE);
+                               kPixelWidth * scale, kPixelHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return Failed(error, "the window cannot be opened");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -175,7 +176,8 @@ class WindowPlatform : public Platform {
   }
 
   void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) override {
-    const auto deadline = Clock::now() + timeout;
+    // A day is "for ever" here and keeps the deadline and SDL's int in range.
+    const auto deadline = Clock::now() + std::min(timeout, std::chrono::nanoseconds(std::chrono::hours(24)));
     Drain(events);
     while (events.empty()) {
       const auto left = deadline - Clock::now();
