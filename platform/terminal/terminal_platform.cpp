@@ -1,0 +1,432 @@
+// The ncurses terminal: the graphics screen on the terminal's alternate
+// screen, the text screen on its normal screen (so the farewell stays), keys
+// read as raw bytes and parsed by TerminalInputParser.
+
+#include "platform/terminal/terminal_platform.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+
+#include <curses.h>
+#include <term.h>
+
+#include "platform/audio/tone_player.hpp"
+#include "platform/terminal/terminal_cells.hpp"
+#include "platform/terminal/terminal_input_parser.hpp"
+
+namespace rundomat {
+namespace {
+
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// A signal handler reaches nothing but these. The handled signals only write
+// their number into the self-pipe; WaitInput does the work.
+volatile std::sig_atomic_t gSignalPipe = -1;
+// What a crash must still undo, prepared while the terminal is ours.
+struct CrashRestore {
+  volatile std::sig_atomic_t armed = 0;
+  termios shellModes{};
+  char leave[128]{};
+  std::size_t leaveLength = 0;
+};
+CrashRestore gCrashRestore;
+
+void OnSignal(int signal) {
+  const int savedErrno = errno;
+  const auto number = static_cast<unsigned char>(signal);
+  if (gSignalPipe >= 0) [[maybe_unused]] const auto written = write(gSignalPipe, &number, 1);
+  errno = savedErrno;
+}
+
+// Runs once (SA_RESETHAND); the signal then strikes again with its default.
+void OnFatalSignal(int) {
+  if (!gCrashRestore.armed) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
+  [[maybe_unused]] const auto written = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
+}
+
+void Catch(int signal, void (*handler)(int), int flags) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+timespec ToTimespec(double seconds) {
+  seconds = std::max(seconds, 0.0);
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(seconds);
+  t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+  return t;
+}
+
+// ncursesw draws Unicode only under a UTF-8 locale; a terminal today is one
+// even where the locale says otherwise.
+void ChooseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+class TerminalPlatform final : public Platform {
+ public:
+  bool Start(std::string& error);
+  ~TerminalPlatform() override;
+
+  void Present(const ScreenFrame& frame) override;
+  void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) override;
+  double MonotonicSeconds() override;
+  LocalTime LocalNow() override;
+  void StartTone(int frequency, double seconds) override { tones_.Start(frequency, seconds); }
+  void Beep() override { beep(); }
+  void ShowLights(std::uint8_t) override {}  // a terminal has no lights
+  std::uint8_t LockBitsAtStart() override { return 0; }
+  bool InputRedirected() override { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }
+  [[noreturn]] void Exit(int status, std::string_view message) override;
+
+ private:
+  void TakeKeyboard();
+  void InitColours();
+  void ArmCrashRestore();
+  void Restore();
+  void ReleaseSignals();
+  void Draw(bool full);
+  void SwitchScreen(ScreenMode mode);
+  bool TooSmall() const;
+  void ShowTooSmall();
+  void Put(int row, int column, TerminalCell cell);
+  void Resize();
+  void Suspend();
+  void HandleSignals(std::vector<InputEvent>& events);
+  void ReadKeys(std::vector<InputEvent>& events);
+
+  SCREEN* screen_ = nullptr;
+  int pipe_[2] = {-1, -1};
+  bool restored_ = false;
+  termios shellModes_{};
+  std::string enterAlternate_, leaveAlternate_;
+  bool onAlternate_ = false;
+  bool brightByBold_ = false;  // eight-colour terminals show 8-15 as bold
+  bool inputClosed_ = false;
+  TerminalInputParser parser_;
+  TonePlayer tones_;
+  // The last frame presented and what the terminal shows of it.
+  ScreenFrame last_;
+  bool hasFrame_ = false;
+  bool showingMessage_ = false;
+  std::array<TerminalCell, kColumns * kGraphicsRows> shown_{};
+  const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+};
+
+bool TerminalPlatform::Start(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "the terminal display needs standard input and output on a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "the terminal display needs TERM to name the terminal type";
+    return false;
+  }
+  int errorCode = 0;
+  if (setupterm(term, STDOUT_FILENO, &errorCode) != OK) {
+    error = "the terminal type TERM=" + std::string(term) + " is not in the terminal database";
+    return false;
+  }
+  const bool addressable = !Capability("cup").empty();
+  del_curterm(cur_term);
+  if (!addressable) {
+    error = "the terminal type TERM=" + std::string(term) + " cannot place the cursor";
+    return false;
+  }
+  if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("no pipe for the signals: ") + std::strerror(errno);
+    return false;
+  }
+  tcgetattr(STDIN_FILENO, &shellModes_);
+  ChooseUtf8Locale();
+  // Our handlers stand before ncurses starts, so it installs none of its own.
+  gSignalPipe = pipe_[1];
+  for (int signal : kHandledSignals) Catch(signal, OnSignal, SA_RESTART);
+  screen_ = newterm(term, stdout, stdin);
+  if (screen_ == nullptr) {
+    error = "ncurses cannot drive the terminal TERM=" + std::string(term);
+    return false;
+  }
+  // The switch between the screens is ours: the text screen stays on the
+  // normal screen and must not be left by ncurses.
+  enterAlternate_ = Capability("smcup");
+  leaveAlternate_ = Capability("rmcup");
+  enter_ca_mode = nullptr;
+  exit_ca_mode = nullptr;
+  onAlternate_ = !enterAlternate_.empty();  // newterm has already entered it
+  TakeKeyboard();
+  InitColours();
+  curs_set(0);
+  ArmCrashRestore();
+  for (int signal : kFatalSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
+  Resize();
+  return true;
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  Restore();
+  ReleaseSignals();
+  if (screen_ != nullptr) delscreen(screen_);
+  for (int fd : pipe_) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+// Keys arrive byte by byte and unchanged: Ctrl+C as a character, Ctrl+S and
+// Ctrl+Q too. Ctrl+Z still stops the program through the terminal.
+void TerminalPlatform::TakeKeyboard() {
+  cbreak();
+  noecho();
+  nonl();
+  termios modes{};
+  tcgetattr(STDIN_FILENO, &modes);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();  // ncurses returns to these modes after a suspension
+}
+
+void TerminalPlatform::InitColours() {
+  if (!has_colors()) return;
+  start_color();
+  brightByBold_ = COLORS < 16;
+  for (int colour = 0; colour < 16; ++colour) {
+    const int ansi = brightByBold_ ? AnsiColour(colour) & 7 : AnsiColour(colour);
+    init_pair(static_cast<short>(colour + 1), static_cast<short>(ansi), COLOR_BLACK);
+  }
+  bkgdset(COLOR_PAIR(1) | ' ');
+}
+
+void TerminalPlatform::ArmCrashRestore() {
+  std::string leave = leaveAlternate_ + Capability("sgr0") + Capability("cnorm");
+  leave.resize(std::min(leave.size(), sizeof gCrashRestore.leave));
+  std::memcpy(gCrashRestore.leave, leave.data(), leave.size());
+  gCrashRestore.leaveLength = leave.size();
+  gCrashRestore.shellModes = shellModes_;
+  gCrashRestore.armed = 1;
+}
+
+// Back to the terminal the program found: its modes, its normal screen, and
+// on the text screen the cursor below the text.
+void TerminalPlatform::Restore() {
+  if (restored_ || screen_ == nullptr) return;
+  restored_ = true;
+  gCrashRestore.armed = 0;
+  endwin();
+  if (onAlternate_) {
+    WriteAll(leaveAlternate_);
+  } else if (hasFrame_) {
+    WriteAll(tiparm(tigetstr("cup"), last_.rows() - 1, 0));
+    WriteAll("\r\n");
+  }
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  ReleaseSignals();
+}
+
+void TerminalPlatform::ReleaseSignals() {
+  if (gSignalPipe < 0) return;
+  for (int signal : kHandledSignals) Catch(signal, SIG_DFL, 0);
+  for (int signal : kFatalSignals) Catch(signal, SIG_DFL, 0);
+  gSignalPipe = -1;
+}
+
+void TerminalPlatform::Exit(int status, std::string_view message) {
+  Restore();
+  if (!message.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::exit(status);
+}
+
+void TerminalPlatform::Present(const ScreenFrame& frame) {
+  last_ = frame;
+  hasFrame_ = true;
+  Draw(false);
+}
+
+void TerminalPlatform::SwitchScreen(ScreenMode mode) {
+  const bool wantAlternate = mode == ScreenMode::Graphics && !enterAlternate_.empty();
+  if (wantAlternate == onAlternate_) return;
+  putp((wantAlternate ? enterAlternate_ : leaveAlternate_).c_str());
+  onAlternate_ = wantAlternate;
+}
+
+bool TerminalPlatform::TooSmall() const { return COLS < kColumns || LINES < last_.rows(); }
+
+void TerminalPlatform::ShowTooSmall() {
+  erase();
+  const std::string message = "The terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) +
+                              ", too small: rundomat needs " + std::to_string(kColumns) + "x" +
+                              std::to_string(last_.rows()) + ".";
+  const auto width = static_cast<std::size_t>(std::max(COLS, 1));
+  attrset(COLOR_PAIR(16) | (brightByBold_ ? A_BOLD : A_NORMAL));
+  for (std::size_t at = 0, row = 0; at < message.size() && row < static_cast<std::size_t>(LINES); at += width, ++row) {
+    mvaddnstr(static_cast<int>(row), 0, message.c_str() + at, static_cast<int>(width));
+  }
+  attrset(A_NORMAL);
+}
+
+void TerminalPlatform::Put(int row, int column, TerminalCell cell) {
+  const wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+  const attr_t bold = brightByBold_ && cell.colour >= 8 ? A_BOLD : A_NORMAL;
+  cchar_t c{};
+  setcchar(&c, text, bold, static_cast<short>(cell.colour + 1), nullptr);
+  mvadd_wch(row - 1, column - 1, &c);
+}
+
+void TerminalPlatform::Draw(bool full) {
+  if (!hasFrame_) return;
+  if ((last_.mode == ScreenMode::Graphics) != onAlternate_) full = true;
+  SwitchScreen(last_.mode);
+  if (TooSmall()) {
+    ShowTooSmall();
+    showingMessage_ = true;
+  } else {
+    if (showingMessage_) full = true;
+    showingMessage_ = false;
+    if (full) erase();
+    for (int row = 1; row <= last_.rows(); ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const TerminalCell cell = TerminalCellAt(last_, row, column);
+        TerminalCell& shown = shown_[(row - 1) * kColumns + (column - 1)];
+        if (!full && cell == shown) continue;
+        Put(row, column, cell);
+        shown = cell;
+      }
+    }
+  }
+  if (full) clearok(curscr, TRUE);
+  refresh();
+}
+
+void TerminalPlatform::Resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  Draw(true);
+}
+
+// Ctrl+Z: the shell gets its terminal back while we are stopped.
+void TerminalPlatform::Suspend() {
+  endwin();
+  if (onAlternate_) WriteAll(leaveAlternate_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  Catch(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);
+  // Continued: ncurses takes its modes again at the next refresh.
+  Catch(SIGTSTP, OnSignal, SA_RESTART);
+  if (onAlternate_) putp(enterAlternate_.c_str());
+  Resize();
+}
+
+void TerminalPlatform::HandleSignals(std::vector<InputEvent>& events) {
+  unsigned char signals[64];
+  ssize_t n = 0;
+  while ((n = read(pipe_[0], signals, sizeof signals)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (signals[i]) {
+        case SIGWINCH: Resize(); break;
+        case SIGTSTP: Suspend(); break;
+        case SIGCONT: Draw(true); break;
+        default: events.push_back(InputEvent::Terminated(static_cast<std::uint8_t>(128 + signals[i])));
+      }
+    }
+  }
+}
+
+void TerminalPlatform::ReadKeys(std::vector<InputEvent>& events) {
+  std::string bytes;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (!inputClosed_ && poll(&input, 1, 0) > 0) {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.assign(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      // The terminal is gone, as after a hang-up.
+      inputClosed_ = true;
+      events.push_back(InputEvent::Terminated(128 + SIGHUP));
+    }
+  }
+  TerminalInputParser::Keys keys = parser_.Feed(bytes, MonotonicSeconds());
+  events.insert(events.end(), keys.events.begin(), keys.events.end());
+  for (int i = 0; i < keys.refused; ++i) Beep();
+}
+
+void TerminalPlatform::WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) {
+  const double end = MonotonicSeconds() + std::chrono::duration<double>(timeout).count();
+  for (;;) {
+    HandleSignals(events);
+    ReadKeys(events);
+    if (!events.empty()) return;
+    const double now = MonotonicSeconds();
+    if (now >= end) return;
+    const double wake = std::min(end, parser_.Deadline().value_or(end));
+    pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {STDIN_FILENO, static_cast<short>(inputClosed_ ? 0 : POLLIN), 0}};
+    const timespec wait = ToTimespec(wake - now);
+    ppoll(fds, 2, &wait, nullptr);
+  }
+}
+
+double TerminalPlatform::MonotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+}
+
+LocalTime TerminalPlatform::LocalNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> OpenTerminalPlatform(std::string& error) {
+  auto platform = std::make_unique<TerminalPlatform>();
+  if (!platform->Start(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace rundomat
