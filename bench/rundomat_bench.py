@@ -276,7 +276,8 @@ class PtyProgram:
     def expect(self, condition, what, timeout=10):
         arrived = self.pump(time.monotonic() + timeout, condition)
         if arrived is None:
-            raise BenchError(f"{what} did not appear within {timeout} s; the screen:\n"
+            ended = "; the program has closed the terminal" if self.eof else ""
+            raise BenchError(f"{what} did not appear within {timeout} s{ended}; the screen:\n"
                              + "\n".join(self.screen.display))
         return arrived
 
@@ -612,7 +613,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders with their logs")
     args = parser.parse_args()
 
-    programs = {name: os.path.join(args.build_dir, "programs", name) for name in ("rundomat2", "rundomat")}
+    programs = {name: os.path.abspath(os.path.join(args.build_dir, "programs", name))
+                for name in ("rundomat2", "rundomat")}
     for path in programs.values():
         if not os.access(path, os.X_OK):
             raise BenchError(f"{path} is missing: build it first")
