@@ -1,11 +1,8 @@
 #include "platform/audio/tone_player.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-
+#include "platform/audio/quiet_stderr.hpp"
 #include "platform/audio/square_wave.hpp"
 
 namespace rundomat {
@@ -14,35 +11,6 @@ namespace {
 constexpr int kSampleRate = 44100;
 // Small enough that a tone starts within about 12 ms.
 constexpr Uint16 kBufferSamples = 512;
-
-// The sound libraries under SDL report a missing sound card on stderr by
-// themselves; a machine without sound is no news for the user, so stderr is
-// closed while the device is looked for.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 }  // namespace
 
 struct TonePlayer::Impl {
@@ -57,6 +25,8 @@ struct TonePlayer::Impl {
 };
 
 TonePlayer::TonePlayer() : impl_(std::make_unique<Impl>()) {
+  // The sound libraries under SDL report a missing sound card themselves; a
+  // machine without sound is no news for the user.
   const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   impl_->subsystem = true;

@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <thread>
 
+#include "platform/audio/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
 #include "platform/window/key_mapping.hpp"
 #include "platform/window/window_layout.hpp"
@@ -392,6 +394,31 @@ class WindowPlatform : public Platform {
   bool closed_ = false;
 };
 
+// SDL falls back to drawing into memory when it reaches no display; such a
+// window nobody sees, unless the user asked for that driver by name.
+bool IsHeadless(const char* driver) {
+  const std::string_view name = driver != nullptr ? driver : "";
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+bool InitVideo(std::string& error) {
+  {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no display for the window: ") + SDL_GetError();
+      return false;
+    }
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (IsHeadless(driver) && (asked == nullptr || std::string_view(asked) != driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display for the window (DISPLAY and WAYLAND_DISPLAY reach none)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& error) {
@@ -402,8 +429,7 @@ std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& erro
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display for the window: ") + SDL_GetError();
+  if (!InitVideo(error)) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return nullptr;
   }

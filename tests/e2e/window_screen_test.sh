@@ -41,6 +41,15 @@ check_screen() {
   ((e2e_status == 143)) || e2e_fail "$name: SIGTERM ended the probe with status $e2e_status, expected 143"
 }
 
+# A display that cannot be reached gives no window (SDL would fall back to
+# drawing into memory) but the message, so the terminal can take over.
+unreachable_status=0
+DISPLAY=:999 WAYLAND_DISPLAY= "$e2e_probe" "$e2e_platform" --seconds 0 2>"$e2e_dir/unreachable" ||
+  unreachable_status=$?
+((unreachable_status == 3)) && grep -q "no display for the window" "$e2e_dir/unreachable" ||
+  e2e_fail "an unreachable display gave status $unreachable_status: $(cat "$e2e_dir/unreachable")"
+echo "unreachable display: refused with a message"
+
 check_screen graphics
 check_screen text --text
 echo "PASS $test_name"
