@@ -118,6 +118,7 @@ class TerminalPlatform final : public Platform {
   void TakeKeyboard();
   void InitColours();
   void ArmCrashRestore();
+  std::string LeaveSequence() const;
   void Restore();
   void ReleaseSignals();
   void Draw(bool full);
@@ -133,7 +134,7 @@ class TerminalPlatform final : public Platform {
   SCREEN* screen_ = nullptr;
   int pipe_[2] = {-1, -1};
   bool restored_ = false;
-  termios shellModes_{};
+  termios shellModes_{}, progModes_{};
   std::string enterAlternate_, leaveAlternate_;
   bool onAlternate_ = false;
   bool brightByBold_ = false;  // eight-colour terminals show 8-15 as bold
@@ -183,16 +184,15 @@ bool TerminalPlatform::Start(std::string& error) {
     error = "ncurses cannot drive the terminal TERM=" + std::string(term);
     return false;
   }
-  // The switch between the screens is ours: the text screen stays on the
-  // normal screen and must not be left by ncurses.
+  // The switch between the screens is ours: ncurses enters the alternate
+  // screen here and would leave it in endwin, which we therefore never call.
   enterAlternate_ = Capability("smcup");
   leaveAlternate_ = Capability("rmcup");
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
-  onAlternate_ = !enterAlternate_.empty();  // newterm has already entered it
+  onAlternate_ = !enterAlternate_.empty();
   TakeKeyboard();
   InitColours();
   curs_set(0);
+  refresh();  // out with what ncurses has to say first, before our own writes
   ArmCrashRestore();
   for (int signal : kFatalSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
   Resize();
@@ -224,7 +224,7 @@ void TerminalPlatform::TakeKeyboard() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-  def_prog_mode();  // ncurses returns to these modes after a suspension
+  progModes_ = modes;
 }
 
 void TerminalPlatform::InitColours() {
@@ -238,8 +238,21 @@ void TerminalPlatform::InitColours() {
   bkgdset(COLOR_PAIR(1) | ' ');
 }
 
+// What gives the terminal back: plain colours, a visible cursor, the normal
+// screen, and on it the cursor below our rows.
+std::string TerminalPlatform::LeaveSequence() const {
+  std::string leave = Capability("sgr0") + Capability("cnorm");
+  if (onAlternate_) {
+    leave += leaveAlternate_;
+  } else if (hasFrame_) {
+    leave += tiparm(tigetstr("cup"), last_.rows() - 1, 0);
+    leave += "\r\n";
+  }
+  return leave;
+}
+
 void TerminalPlatform::ArmCrashRestore() {
-  std::string leave = leaveAlternate_ + Capability("sgr0") + Capability("cnorm");
+  std::string leave = LeaveSequence();
   leave.resize(std::min(leave.size(), sizeof gCrashRestore.leave));
   std::memcpy(gCrashRestore.leave, leave.data(), leave.size());
   gCrashRestore.leaveLength = leave.size();
@@ -253,13 +266,7 @@ void TerminalPlatform::Restore() {
   if (restored_ || screen_ == nullptr) return;
   restored_ = true;
   gCrashRestore.armed = 0;
-  endwin();
-  if (onAlternate_) {
-    WriteAll(leaveAlternate_);
-  } else if (hasFrame_) {
-    WriteAll(tiparm(tigetstr("cup"), last_.rows() - 1, 0));
-    WriteAll("\r\n");
-  }
+  WriteAll(LeaveSequence());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
   ReleaseSignals();
 }
@@ -283,11 +290,13 @@ void TerminalPlatform::Present(const ScreenFrame& frame) {
   Draw(false);
 }
 
+// Written past ncurses, whose output is flushed after every drawing.
 void TerminalPlatform::SwitchScreen(ScreenMode mode) {
   const bool wantAlternate = mode == ScreenMode::Graphics && !enterAlternate_.empty();
   if (wantAlternate == onAlternate_) return;
-  putp((wantAlternate ? enterAlternate_ : leaveAlternate_).c_str());
+  WriteAll(wantAlternate ? enterAlternate_ : leaveAlternate_);
   onAlternate_ = wantAlternate;
+  ArmCrashRestore();
 }
 
 bool TerminalPlatform::TooSmall() const { return COLS < kColumns || LINES < last_.rows(); }
@@ -348,14 +357,15 @@ void TerminalPlatform::Resize() {
 
 // Ctrl+Z: the shell gets its terminal back while we are stopped.
 void TerminalPlatform::Suspend() {
-  endwin();
-  if (onAlternate_) WriteAll(leaveAlternate_);
+  WriteAll(LeaveSequence());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
   Catch(SIGTSTP, SIG_DFL, 0);
   raise(SIGTSTP);
-  // Continued: ncurses takes its modes again at the next refresh.
+  // Continued.
   Catch(SIGTSTP, OnSignal, SA_RESTART);
-  if (onAlternate_) putp(enterAlternate_.c_str());
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &progModes_);
+  if (onAlternate_) WriteAll(enterAlternate_);
+  WriteAll(Capability("civis"));
   Resize();
 }
 
