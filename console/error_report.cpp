@@ -58,6 +58,8 @@ std::string ReportLine(Failure failure) {
   if (!s.platform->InputRedirected()) {
     LineEnd();
     PutText("Beliebige Taste zum Fortsetzen drücken"_cp);
+    // Keys typed before, also those the platform still holds, do not answer.
+    PumpInput(std::chrono::nanoseconds(0));
     s.keys.clear();
     WaitForPress();
     LineEnd();
