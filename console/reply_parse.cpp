@@ -1,14 +1,23 @@
 #include "console/reply_parse.hpp"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 namespace rundomat {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The terminal takes the user's locale, which may have a decimal comma; a
+// reply is read with the point whatever the locale says.
+locale_t PointLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
 
 std::size_t SkipDigits(std::string_view s, std::size_t i) {
   while (i < s.size() && IsDigit(s[i])) ++i;
@@ -45,7 +54,7 @@ std::optional<float> ParseNumberReply(std::string_view reply) {
   if (i != s.size()) return std::nullopt;
 
   errno = 0;
-  const float value = std::strtof(s.c_str(), nullptr);
+  const float value = strtof_l(s.c_str(), nullptr, PointLocale());
   if (errno == ERANGE && std::isinf(value)) return std::nullopt;
   return value;
 }

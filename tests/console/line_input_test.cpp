@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "console/field_pattern.hpp"
 #include "console/reply_parse.hpp"
 #include "platform/cp437.hpp"
 #include "tests/console/console_test_support.hpp"
@@ -143,6 +146,23 @@ TEST(ReplyRules, ATextReply) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseTextReply(c.reply), c.text) << '"' << c.reply << '"';
   }
+}
+
+// The terminal takes the user's locale, and a German one has a decimal comma;
+// replies and log lines keep the point.
+TEST(ReplyRules, ThePointStaysThePointUnderALocaleWithADecimalComma) {
+  ScratchFolder folder;
+  const std::string make = "localedef -i de_DE -f UTF-8 " + (folder.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef needs the de_DE sources of Debian's locales package";
+  setenv("LOCPATH", folder.path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const std::optional<float> reply = ParseNumberReply("12.5E-1");
+  const float values[] = {1.5f};
+  const std::optional<std::string> line = RenderPattern("##.#", values);
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  EXPECT_EQ(reply, 1.25f);
+  EXPECT_EQ(line, " 1.5");
 }
 
 TEST_F(LineInputTest, CtrlCEndsTheProgramWithStatus130AfterWritingOutTheChannels) {
