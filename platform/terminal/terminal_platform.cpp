@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,6 +82,19 @@ void WriteAll(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// Sets the terminal's modes even when the shell has already taken the
+// terminal back (it may, once the rest of our process group has stopped):
+// without this the call would stop us with SIGTTOU.
+void SetModes(const termios& modes) {
+  sigset_t ttou, saved;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &saved);
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 timespec ToTimespec(double seconds) {
@@ -223,7 +237,7 @@ void TerminalPlatform::TakeKeyboard() {
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  SetModes(modes);
   progModes_ = modes;
 }
 
@@ -267,7 +281,7 @@ void TerminalPlatform::Restore() {
   restored_ = true;
   gCrashRestore.armed = 0;
   WriteAll(LeaveSequence());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  SetModes(shellModes_);
   ReleaseSignals();
 }
 
@@ -358,12 +372,12 @@ void TerminalPlatform::Resize() {
 // Ctrl+Z: the shell gets its terminal back while we are stopped.
 void TerminalPlatform::Suspend() {
   WriteAll(LeaveSequence());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  SetModes(shellModes_);
   Catch(SIGTSTP, SIG_DFL, 0);
   raise(SIGTSTP);
   // Continued.
   Catch(SIGTSTP, OnSignal, SA_RESTART);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &progModes_);
+  SetModes(progModes_);
   if (onAlternate_) WriteAll(enterAlternate_);
   WriteAll(Capability("civis"));
   Resize();
