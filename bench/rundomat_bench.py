@@ -592,8 +592,10 @@ def mark(ok):
 
 def print_table(rows, args):
     print()
-    print(f"rundomat benchmark, {datetime.date.today().isoformat()}, nproc {os.cpu_count()}, "
-          f"{args.laps} laps, seed {args.seed}, gaps {args.gap_min}-{args.gap_max} s")
+    # The clock is single precision: from 18:12 on its readings are 7.8 ms
+    # apart instead of 1 to 4 ms, so the time of day is part of the result.
+    print(f"rundomat benchmark, {args.started:%Y-%m-%d}, runs from {args.started:%H:%M}, "
+          f"nproc {os.cpu_count()}, {args.laps} laps, seed {args.seed}, gaps {args.gap_min}-{args.gap_max} s")
     print()
     print("| figure | measured | goal | |")
     print("|---|---|---|---|")
@@ -612,6 +614,7 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=5)
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders with their logs")
     args = parser.parse_args()
+    args.started = datetime.datetime.now()
 
     programs = {name: os.path.abspath(os.path.join(args.build_dir, "programs", name))
                 for name in ("rundomat2", "rundomat")}
