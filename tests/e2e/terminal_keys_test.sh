@@ -4,7 +4,9 @@
 # Enter, Backspace, Tab and Ctrl+C as their bytes; a character without a CP437
 # form rings the bell and arrives not at all. A poll that finds no key takes
 # about its 1 ms. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
-# back with the screen redrawn, and SIGHUP ends the probe with 129.
+# back with the screen redrawn, and SIGHUP ends the probe with 129. A long
+# wait wakes for a key, a resize and a signal; a failure's report waits for
+# a key and goes to stderr. Without a usable terminal the probe does not start.
 set -euo pipefail
 test_name=terminal_keys
 
@@ -19,11 +21,21 @@ probe="$RUNDOMAT_BUILD_DIR/tests/e2e/probe/rundomat_probe"
 export LC_ALL=C.UTF-8
 
 dir=$(mktemp -d)
+# Each pane has a tmux server of its own: a new one on a dying server's
+# socket could fail.
 socket="rundomat-$test_name-$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+panes=0
+tmx() { tmux -L "$socket-$panes" -f /dev/null "$@"; }
 cleanup() {
-  tmx kill-server 2>/dev/null || true
+  local n
+  for ((n = 1; n <= panes; n++)); do tmux -L "$socket-$n" kill-server 2>/dev/null || true; done
   rm -rf "$dir"
+}
+# new_pane COMMAND : a fresh 80x30 pane running the command; the last one ends.
+new_pane() {
+  tmx kill-server 2>/dev/null || true
+  panes=$((panes + 1))
+  tmx new-session -d -x 80 -y 30 -s probe "$1"
 }
 trap cleanup EXIT
 
@@ -37,7 +49,7 @@ sh -c 'echo \$\$ >"$dir/pid"; exec "\$0" "\$@"' "$probe" terminal "\$@" 2>"$dir/
 echo \$? >"$dir/status"
 stty -a >"$dir/stty"
 EOF
-  tmx new-session -d -x 80 -y 30 -s probe "env PS1='$ ' ENV= sh -i"
+  new_pane "env PS1='$ ' ENV= sh -i"
   tmx send-keys -t probe -l "sh '$dir/run.sh' $*"
   tmx send-keys -t probe Enter
 }
@@ -137,5 +149,59 @@ wait_file 5 "$dir/status"
 [[ $(cat "$dir/status") == 129 ]] || fail "SIGHUP gave exit status $(cat "$dir/status")"
 wait_file 5 "$dir/stty"
 sane "$dir/stty"
+
+# A long wait (Pause(0)) is woken by a resize, which redraws at once, by a
+# key, and in a second run by SIGTERM.
+start --wait-key --keys "$dir/keys" --ready "$dir/ready"
+wait_file 10 "$dir/ready"
+wait_screen 5 "Zeile 30"
+tmx resize-window -t probe -x 70 -y 20
+wait_screen 2 "too small"
+tmx resize-window -t probe -x 80 -y 30
+wait_screen 2 "Zeile 30"
+tmx send-keys -t probe -l "a"
+wait_keys 1 1
+[[ $(cat "$dir/keys") == "61" ]] || fail "the key that ended the wait arrived as $(cat "$dir/keys")"
+start --wait-key --ready "$dir/ready"
+wait_file 10 "$dir/ready"
+kill -TERM "$(cat "$dir/pid")"
+wait_file 2 "$dir/status"
+[[ $(cat "$dir/status") == 143 ]] || fail "SIGTERM in a long wait gave exit status $(cat "$dir/status")"
+
+# A failing console call: the report waits for a key on the terminal, then
+# the message goes to stderr as UTF-8 after the terminal is given back.
+start --fail --ready "$dir/ready"
+wait_screen 10 "Beliebige Taste zum Fortsetzen drücken"
+tmx send-keys -t probe -l "x"
+wait_file 5 "$dir/status"
+[[ $(cat "$dir/status") == 1 ]] || fail "the failure ended the probe with $(cat "$dir/status")"
+grep -Eqx 'Unzulässiger Funktionsaufruf in Modul .{8} an Adresse [0-9A-F]{4}:[0-9A-F]{4}' "$dir/stderr" ||
+  fail "stderr lacks the error report: $(cat "$dir/stderr")"
+wait_file 5 "$dir/stty"
+sane "$dir/stty"
+[[ $(tmx display -p -t probe '#{alternate_on}') == 0 ]] || fail "the failure left the alternate screen on"
+
+# No terminal, or a terminal type that cannot be driven: a message, no start.
+# The pane's terminal stands in for the one missing.
+new_pane sh
+tty=$(tmx display -p -t probe '#{pane_tty}')
+# refused WHY MESSAGE COMMAND... : the command fails with status 3 and the message.
+refused() {
+  local why=$1 expected=$2
+  shift 2
+  local status=0
+  "$@" 2>"$dir/refused" || status=$?
+  ((status == 3)) || fail "$why: the probe ran on (status $status)"
+  [[ $(cat "$dir/refused") == "rundomat_probe: $expected" ]] || fail "$why: the message reads \"$(cat "$dir/refused")\""
+}
+no_terminal="the terminal display needs standard input and output on a terminal"
+refused "stdin from /dev/null" "$no_terminal" "$probe" terminal </dev/null >"$tty"
+refused "stdout to a file" "$no_terminal" "$probe" terminal <"$tty" >"$dir/out"
+refused "TERM unknown" "the terminal type TERM=no-such-terminal is not in the terminal database" \
+  env TERM=no-such-terminal "$probe" terminal <"$tty" >"$tty"
+refused "TERM=dumb" "the terminal type TERM=dumb cannot place the cursor" \
+  env TERM=dumb "$probe" terminal <"$tty" >"$tty"
+refused "TERM unset" "the terminal display needs TERM to name the terminal type" \
+  env -u TERM "$probe" terminal <"$tty" >"$tty"
 
 echo "PASS ($test_name)"

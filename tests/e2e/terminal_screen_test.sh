@@ -19,18 +19,27 @@ probe="$RUNDOMAT_BUILD_DIR/tests/e2e/probe/rundomat_probe"
 export LC_ALL=C.UTF-8
 
 dir=$(mktemp -d)
+# Each pane has a tmux server of its own: a new one on a dying server's
+# socket could fail.
 socket="rundomat-$test_name-$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+panes=0
+tmx() { tmux -L "$socket-$panes" -f /dev/null "$@"; }
 cleanup() {
-  tmx kill-server 2>/dev/null || true
+  local n
+  for ((n = 1; n <= panes; n++)); do tmux -L "$socket-$n" kill-server 2>/dev/null || true; done
   rm -rf "$dir"
+}
+# new_pane COMMAND : a fresh 80x30 pane running the command; the last one ends.
+new_pane() {
+  tmx kill-server 2>/dev/null || true
+  panes=$((panes + 1))
+  tmx new-session -d -x 80 -y 30 -s probe "$1"
 }
 trap cleanup EXIT
 
 # start ARGS... : the probe in a fresh 80x30 pane; the pane's shell notes the
 # probe's pid, then its exit status and the terminal modes it left.
 start() {
-  tmx kill-server 2>/dev/null || true
   rm -f "$dir"/{pid,status,stty,ready}
   cat >"$dir/run.sh" <<EOF
 sh -c 'echo \$\$ >"$dir/pid"; exec "\$0" "\$@"' "$probe" terminal "\$@" 2>"$dir/stderr"
@@ -38,7 +47,7 @@ echo \$? >"$dir/status"
 stty -a >"$dir/stty"
 exec sleep 600
 EOF
-  tmx new-session -d -x 80 -y 30 -s probe "sh '$dir/run.sh' $*"
+  new_pane "sh '$dir/run.sh' $*"
 }
 screen() { tmx capture-pane -p -t probe; }
 # wait_file SECONDS FILE
