@@ -117,18 +117,25 @@ std::string RenderField(float value, int integerPlaces, int decimals, bool point
   integerPart.erase(0, integerPart.find_first_not_of('0'));
   const int n = static_cast<int>(integerPart.size());
   const int needed = n + (negative ? 1 : 0);
-  const std::string sign = negative ? "-" : "";
 
+  std::string out;
   if (needed <= integerPlaces) {
     int blanks = integerPlaces - needed;
     if (n == 0 && needed < integerPlaces) {
       --blanks;
-      integerPart = "0";
+      integerPart.assign(1, '0');
     }
-    return std::string(blanks, ' ') + sign + Digits(integerPart, fraction, point);
+    out.append(static_cast<std::size_t>(blanks), ' ');
+  } else if (needed - integerPlaces <= kMaxPlainExcess) {
+    out.push_back('%');
+  } else {
+    out.push_back('%');
+    out.append(ExponentForm(exact, negative, integerPlaces, decimals, point));
+    return out;
   }
-  if (needed - integerPlaces <= kMaxPlainExcess) return "%" + sign + Digits(integerPart, fraction, point);
-  return "%" + ExponentForm(exact, negative, integerPlaces, decimals, point);
+  if (negative) out.push_back('-');
+  out.append(Digits(integerPart, fraction, point));
+  return out;
 }
 
 std::optional<std::string> RenderPattern(std::string_view pattern, std::span<const float> values) {
