@@ -19,7 +19,8 @@ constexpr char kEscape = 0x1B;
 constexpr char kCtrlC = 0x03;
 constexpr char kTab = 0x09;
 
-// Where an echoed character stands, counted so that scrolling moves it up.
+// Where an echoed character stands, counted so that scrolling moves it up
+// when it stands in the window.
 struct EchoCell {
   int row;
   int column;
@@ -42,7 +43,8 @@ void EraseLast(std::string& line, std::vector<EchoCell>& echo) {
   const EchoCell cell = echo.back();
   echo.pop_back();
   line.pop_back();
-  const int row = cell.row - static_cast<int>(s.scrolls - cell.scrolls);
+  // Scrolling moves the window's rows only; the last row stays where it is.
+  const int row = cell.row > WindowBottom() ? cell.row : cell.row - static_cast<int>(s.scrolls - cell.scrolls);
   if (row < 1) return;
   ClearCell(row, cell.column);
   s.row = row;

@@ -55,21 +55,28 @@ TEST_F(LineInputTest, EchoesAtTheCursorAndEndsTheLineOnEnter) {
 
 TEST_F(LineInputTest, BackspaceRemovesCharactersAcrossARowWrapAndAScroll) {
   struct Case {
-    int row;
-    std::string rows;  // the prompt's row and the one after
+    int promptRow;
+    int from;          // rows from..from+1 afterwards
+    std::string rows;  // "|" marks the cursor afterwards
+    int erasedRow;     // where the erased "d" stood, once the window scrolled
+  };
+  const std::string answered = Repeat(78, 'p') + "aZ";
+  const Case cases[] = {
+      {3, 3, answered + "\n|", 4},
+      {29, 28, answered + "\n|", 29},  // the wrap scrolled the prompt up a row
+      {30, 29, "|\n" + answered, 28},  // the last row stays; the wrap goes to row 29
   };
   // 78 characters of prompt: "a" and "b" end the row, "c" and "d" wrap.
-  for (const Case& c : {Case{3, Repeat(78, 'p') + "aZ\n|"}, Case{29, Repeat(78, 'p') + "aZ\n|"}}) {
-    SCOPED_TRACE("prompt on row " + std::to_string(c.row));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("prompt on row " + std::to_string(c.promptRow));
     SetGraphicsScreen();
     platform.TypeAt(platform.Elapsed(), "abcd\b\b\bZ\r");
-    MoveCursor(c.row, 1);
+    MoveCursor(c.promptRow, 1);
     EXPECT_EQ(PromptText(Repeat(78, 'p')), "aZ");
-    const int first = c.row == 29 ? 28 : c.row;  // the wrap at row 29 scrolled the window
-    const auto erased = CellPixels(first + 1, 2);
+    const auto erased = CellPixels(c.erasedRow, 2);
     EXPECT_TRUE(std::all_of(erased.begin(), erased.end(), [](std::uint8_t p) { return p == 0; }));
     WriteText("|");
-    EXPECT_EQ(Rows(first, first + 1), c.rows);
+    EXPECT_EQ(Rows(c.from, c.from + 1), c.rows);
   }
 }
 
