@@ -105,10 +105,11 @@ timespec ToTimespec(double seconds) {
   return t;
 }
 
-// ncursesw draws Unicode only under a UTF-8 locale; a terminal today is one
-// even where the locale says otherwise.
+// ncursesw draws Unicode only under a UTF-8 character type; a terminal today
+// is one even where the locale says otherwise. Only LC_CTYPE: numbers must
+// keep their decimal point.
 void ChooseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
@@ -406,7 +407,7 @@ void TerminalPlatform::ReadKeys(std::vector<InputEvent>& events) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       bytes.assign(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone, as after a hang-up.
       inputClosed_ = true;
       events.push_back(InputEvent::Terminated(128 + SIGHUP));

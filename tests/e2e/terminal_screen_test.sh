@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The terminal platform under tmux, driven by the probe: the graphics screen
-# shows the model's grid (pixels as braille where no text stands), a resize
-# below 80x30 shows the message and back the grid again, SIGTERM ends with
-# 143 and leaves the alternate screen; the text screen shows the model's 25
-# rows and keeps them after the end, the cursor below. After each run the
-# terminal is sane again.
+# shows the model's grid (pixels as braille where no text stands) in the PC
+# colours, a resize below 80x30 shows the message and back the grid again,
+# SIGTERM ends with 143 and leaves the alternate screen; the text screen shows
+# the model's 25 rows and keeps them after the end, the cursor below. After
+# each run the terminal is sane again.
 set -euo pipefail
 test_name=terminal_screen
 
@@ -37,12 +37,14 @@ new_pane() {
 }
 trap cleanup EXIT
 
-# start ARGS... : the probe in a fresh 80x30 pane; the pane's shell notes the
-# probe's pid, then its exit status and the terminal modes it left.
+# start ARGS... : the probe in a fresh 80x30 pane (with TERM=$term when set);
+# the pane's shell notes the probe's pid, then its exit status and the
+# terminal modes it left.
+term=""
 start() {
   rm -f "$dir"/{pid,status,stty,ready}
   cat >"$dir/run.sh" <<EOF
-sh -c 'echo \$\$ >"$dir/pid"; exec "\$0" "\$@"' "$probe" terminal "\$@" 2>"$dir/stderr"
+${term:+TERM=$term }sh -c 'echo \$\$ >"$dir/pid"; exec "\$0" "\$@"' "$probe" terminal "\$@" 2>"$dir/stderr"
 echo \$? >"$dir/status"
 stty -a >"$dir/stty"
 exec sleep 600
@@ -118,12 +120,33 @@ pixels_shown() {
   [[ ${centre:50:1} == "⣿" ]] || fail "the circle's centre is \"${centre:50:1}\": $centre"
 }
 
+# The probe writes "Farbe N" in colour N on row N: each shows in the terminal
+# colour of that PC colour, the bright ones as bright or with bold. The pane
+# gives colours as changes, even across rows, so what is in force is the last
+# colour set before the text, and bold set since the last reset.
+colours_shown() {
+  local pane n before since_reset fg base esc=$'\e'
+  local -a ansi=(0 4 2 6 1 5 3 7)
+  pane=$(tmx capture-pane -e -p -t probe)
+  for n in 1 2 3 4 5 6 8 9 10 11 12 13 14 15; do
+    before=${pane%%"Farbe $n"[!0-9]*}
+    [[ $before =~ ^.*$esc\[([39][0-7])m ]] || fail "no colour before \"Farbe $n\""
+    fg=${BASH_REMATCH[1]}
+    since_reset=${before##*"$esc[0m"}
+    base=$((30 + ansi[n % 8]))
+    if ((n < 8)) && [[ $fg == "$base" ]]; then continue; fi
+    if ((n >= 8)) && [[ $fg == $((base + 60)) || ($fg == "$base" && $since_reset == *"$esc[1m"*) ]]; then continue; fi
+    fail "\"Farbe $n\" is not in colour $n: $(grep -F "Farbe $n" <<<"$pane" | head -n 1 | cat -v)"
+  done
+}
+
 # --- Graphics screen on the alternate screen.
 start --dump "$dir/grid" --ready "$dir/ready"
 wait_file 10 "$dir/ready"
 wait_screen 5 "Zeile 30"
 same_as_model
 pixels_shown
+colours_shown
 [[ $(tmx display -p -t probe '#{alternate_on}') == 1 ]] || fail "the graphics screen is not on the alternate screen"
 stty -a -F "$(tmx display -p -t probe '#{pane_tty}')" | grep -qE '(^| )-icanon( |;|$)' ||
   fail "the terminal is not raw while the probe runs"
@@ -149,7 +172,9 @@ sane "$dir/stty"
 screen | grep -q "Farbe" && fail "the graphics screen is left on the normal screen:
 $(screen)"
 
-# --- Text screen on the normal screen; it stays after the end.
+# --- Text screen on the normal screen; it stays after the end. An
+# eight-colour terminal type: colours 8-15 need bold there.
+term=screen
 start --text --seconds 1 --dump "$dir/grid"
 wait_file 10 "$dir/status"
 [[ $(cat "$dir/status") == 0 ]] || fail "the text run ended with $(cat "$dir/status"): $(cat "$dir/stderr")"
@@ -163,5 +188,6 @@ $actual
 $expected"
 [[ $(tmx display -p -t probe '#{cursor_y},#{cursor_x}') == "25,0" ]] ||
   fail "the cursor stands at $(tmx display -p -t probe '#{cursor_y},#{cursor_x}'), not below the text"
+colours_shown
 
 echo "PASS ($test_name)"
