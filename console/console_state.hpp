@@ -47,7 +47,10 @@ struct ConsoleState {
   // Column 81 stands for "past the end of the row".
   int row = 1;
   int column = 1;
-  std::uint64_t scrolls = 0;  // lets line input follow its echo when the window scrolls
+  std::uint64_t scrolls = 0;
+  // True where a cell's pixels still show the glyph that PutChar drew, so an
+  // unchanged character need not be drawn again.
+  std::array<bool, kColumns * kGraphicsRows> glyphShown{};  // lets line input follow its echo when the window scrolls
 
   std::deque<std::string> keys;
   std::uint8_t flags = 0;
@@ -80,6 +83,8 @@ void PutText(std::string_view text);  // characters only, no fitting check
 void PutLine(std::string_view text);  // fitting check, text, line end
 void ClearCell(int row, int column);
 void Touch();  // marks the frame changed
+void Moved();  // the cursor moved, nothing else changed
+void ForgetGlyphs();  // pixels were drawn over, glyphs must be drawn anew
 
 // Input and time.
 void Refresh(bool force);                      // shows the frame if it changed

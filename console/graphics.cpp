@@ -55,6 +55,7 @@ void DrawCircle(int x, int y, float radius, int colour) {
       error += 2 * (dy - dx) + 1;
     }
   }
+  ForgetGlyphs();
   Touch();
 }
 
@@ -81,6 +82,7 @@ void FloodFill(int x, int y, int fill, int border) {
     todo.push_back({px, py + 1});
     todo.push_back({px, py - 1});
   }
+  ForgetGlyphs();
   Touch();
 }
 

@@ -52,6 +52,7 @@ void ScrollWindow() {
               s.frame.pixels.begin() + bottom * kCellHeight * kPixelWidth, s.frame.pixels.begin());
   }
   BlankRows(bottom, bottom);
+  ForgetGlyphs();
   ++s.scrolls;
 }
 
@@ -61,6 +62,7 @@ void ResetScreen(ScreenMode mode, int colour) {
   s.frame.cells.fill(Cell{});
   s.frame.textWritten.fill(false);
   s.frame.pixels.fill(0);
+  ForgetGlyphs();
   s.colour = colour;
   s.row = 1;
   s.column = 1;
@@ -78,42 +80,62 @@ void FitText(std::string_view text) {
 int WindowBottom() { return State().frame.mode == ScreenMode::Graphics ? kGraphicsRows - 1 : kTextRows - 1; }
 int LastRow() { return State().frame.mode == ScreenMode::Graphics ? kGraphicsRows : kTextRows; }
 
-void Touch() {
+void Moved() {
   ConsoleState& s = State();
   s.frame.cursorRow = s.row;
   s.frame.cursorColumn = std::min(s.column, kColumns);
-  ++s.frame.generation;
 }
+
+void Touch() {
+  Moved();
+  ++State().frame.generation;
+}
+
+void ForgetGlyphs() { State().glyphShown.fill(false); }
 
 void LineEnd() {
   ConsoleState& s = State();
   s.column = 1;
   if (s.row == WindowBottom()) {
     ScrollWindow();
+    Touch();
   } else if (s.row == LastRow()) {
     ScrollWindow();
     s.row = WindowBottom();
+    Touch();
   } else {
     ++s.row;
+    Moved();
   }
-  Touch();
 }
 
 void PutChar(std::uint8_t ch) {
   ConsoleState& s = State();
   if (s.column == kPastEnd) LineEnd();
   const auto colour = static_cast<std::uint8_t>(s.colour);
-  s.frame.cells[CellIndex(s.row, s.column)] = Cell{ch, colour};
-  s.frame.textWritten[CellIndex(s.row, s.column)] = true;
-  if (s.frame.mode == ScreenMode::Graphics) DrawGlyph(s.row, s.column, ch, colour);
+  const std::size_t i = CellIndex(s.row, s.column);
+  const Cell cell{ch, colour};
+  // The clock fields are rewritten on every pass; most of their characters stay.
+  const bool unchanged = s.frame.cells[i] == cell && s.frame.textWritten[i] && s.glyphShown[i];
+  if (!unchanged) {
+    s.frame.cells[i] = cell;
+    s.frame.textWritten[i] = true;
+    if (s.frame.mode == ScreenMode::Graphics) DrawGlyph(s.row, s.column, ch, colour);
+    s.glyphShown[i] = true;
+  }
   ++s.column;
-  Touch();
+  if (unchanged) {
+    Moved();
+  } else {
+    Touch();
+  }
 }
 
 void ClearCell(int row, int column) {
   ConsoleState& s = State();
   s.frame.cells[CellIndex(row, column)] = Cell{};
   s.frame.textWritten[CellIndex(row, column)] = false;
+  s.glyphShown[CellIndex(row, column)] = false;
   if (s.frame.mode == ScreenMode::Graphics) DrawGlyph(row, column, ' ', 0);
   Touch();
 }
@@ -151,7 +173,7 @@ void MoveCursor(int row, std::optional<int> column) {
   if (column && (*column < 1 || *column > kColumns)) Fail(Failure::IllegalCallCursor);
   s.row = row;
   if (column) s.column = *column;
-  Touch();
+  Moved();
 }
 
 void SetColour(int colour) {
