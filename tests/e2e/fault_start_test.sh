@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Faults before the first race, on the real programs: the font file missing,
+# a forced window without a display, a display that cannot be reached, and no
+# terminal (standard input not a terminal). Each ends at once with its one
+# clear line on stderr and status 1, and leaves the folder empty: no log is
+# made.
+set -euo pipefail
+test_name=fault_start
+
+fail() {
+  echo "FAIL ($test_name): $*" >&2
+  exit 1
+}
+command -v timeout >/dev/null || fail "the tool timeout is missing"
+: "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
+programs="$(cd "$RUNDOMAT_BUILD_DIR" && pwd)/programs"
+for p in rundomat rundomat2; do
+  [[ -x $programs/$p ]] || fail "no program at $programs/$p (build the target $p)"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dir=$work/folder
+mkdir "$dir"
+
+no_terminal="the terminal display needs standard input and output on a terminal"
+no_display="no display for the window (DISPLAY and WAYLAND_DISPLAY reach none)"
+font="font file /nonexistent cannot be read (Debian's package unifont installs it)"
+
+# program | environment (besides DISPLAY and WAYLAND_DISPLAY unset) | message after "program: "
+cases=(
+  "rundomat|RUNDOMAT_FONT=/nonexistent RUNDOMAT_DISPLAY=terminal|$font"
+  "rundomat|RUNDOMAT_FONT=/nonexistent DISPLAY=:987|$font"
+  "rundomat|RUNDOMAT_DISPLAY=window|$no_display"
+  "rundomat2|RUNDOMAT_DISPLAY=window|$no_display"
+  "rundomat|DISPLAY=:987 RUNDOMAT_DISPLAY=window|$no_display"
+  "rundomat|DISPLAY=:987|$no_display; $no_terminal"
+  "rundomat||$no_terminal"
+  "rundomat|RUNDOMAT_DISPLAY=terminal|$no_terminal"
+  "rundomat2|RUNDOMAT_DISPLAY=terminal|$no_terminal"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r program environment message <<<"$case"
+  status=0
+  # shellcheck disable=SC2086 # the environment is words on purpose
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$programs/$program" \
+    </dev/null >"$work/out" 2>"$work/err") || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  what="$program with ${environment:-nothing set}"
+  ((status == 1)) || fail "$what: exit status $status, expected 1 (stderr: $err)"
+  [[ $err == "$program: $message" ]] || fail "$what: stderr reads \"$err\""
+  [[ -z $out ]] || fail "$what wrote to stdout: $out"
+  [[ -z $(ls -A "$dir") ]] || fail "$what left files: $(ls -A "$dir")"
+done
+echo "PASS ($test_name)"
