@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <langinfo.h>
 
 #include <curses.h>
@@ -159,6 +160,7 @@ class TerminalPlatform final : public Platform {
   // The last frame presented and what the terminal shows of it.
   ScreenFrame last_;
   bool hasFrame_ = false;
+  std::optional<ScreenMode> shownMode_;
   bool showingMessage_ = false;
   std::array<TerminalCell, kColumns * kGraphicsRows> shown_{};
   const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
@@ -339,7 +341,8 @@ void TerminalPlatform::Put(int row, int column, TerminalCell cell) {
 
 void TerminalPlatform::Draw(bool full) {
   if (!hasFrame_) return;
-  if ((last_.mode == ScreenMode::Graphics) != onAlternate_) full = true;
+  if (shownMode_ != last_.mode) full = true;
+  shownMode_ = last_.mode;
   SwitchScreen(last_.mode);
   if (TooSmall()) {
     ShowTooSmall();
