@@ -72,8 +72,24 @@ int WriteOut(Channel& c, std::size_t count) {
   return error;
 }
 
+long long FileSize(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
 void WriteOrFail(Channel& c, std::size_t count) {
-  if (const int error = WriteOut(c, count)) Fail(error == ENOSPC ? Failure::DiskFull : Failure::AccessError);
+  const long long start = c.position;
+  const long long sizeBefore = FileSize(c.fd);
+  const int error = WriteOut(c, count);
+  if (!error) return;
+  if (error == ENOSPC) {
+    // A full disk takes part of a line; cut it off again, so the file ends
+    // with whole lines and the next table starts on a line of its own.
+    if (ftruncate(c.fd, std::max(start, sizeBefore)) == 0) c.position = start;
+    c.buffer.clear();
+    Fail(Failure::DiskFull);
+  }
+  Fail(Failure::AccessError);
 }
 
 void Append(Channel& c, std::string_view text) {

@@ -161,15 +161,11 @@ ends_reported full "Diskette/Festplatte voll in Modul RUNDOMAT an Adresse 3000:0
 kept "$root/f1.earlier" "$disk/f1.rnd" >/dev/null
 full_kept=$(kept "$root/f1.before" "$disk/f1.rnd")
 cmp -s "$root/f2.before" "$disk/f2.rnd" || fail "f2.rnd changed, though only participant 1 drove"
-# The row that met the full disk went in as far as the file's page held it:
-# whole rows, then at most a beginning of the next row without its line end.
-whole=$(($(stat -c %s "$disk/f1.rnd") - $(bytes_after_last_line "$disk/f1.rnd")))
-torn=$(tail -c +"$((whole + 1))" "$disk/f1.rnd" | iconv -f CP437 -t UTF-8)
-head -c "$whole" "$disk/f1.rnd" >"$root/f1.whole"
-full_rows=$(lap_rows "$root/f1.whole")
+# The row that met the full disk is cut off whole: the file ends with a line end.
+(($(bytes_after_last_line "$disk/f1.rnd") == 0)) || fail "f1.rnd ends inside a row"
+full_rows=$(lap_rows "$disk/f1.rnd")
 [[ $full_rows =~ ^[0-9]+$ ]] && ((full_rows > 3)) || fail "f1.rnd after the full disk: $full_rows"
-[[ -z $torn || $torn =~ ^│\ *$((full_rows + 1))[\ 0-9.]*$ ]] || fail "f1.rnd ends with \"$torn\""
-echo "full disk: f1.rnd $(stat -c %s "$disk/f1.rnd") bytes: the $full_kept bytes of before kept, $full_rows whole lap rows, then $(bytes_after_last_line "$disk/f1.rnd") bytes of row $((full_rows + 1))"
+echo "full disk: f1.rnd $(stat -c %s "$disk/f1.rnd") bytes: the $full_kept bytes of before kept, then $full_rows whole lap rows"
 
 # --- f1.rnd is read-only: the first set-up fails, nothing is written.
 readonly_dir=$root/readonly

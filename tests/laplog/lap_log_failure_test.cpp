@@ -123,7 +123,7 @@ TEST_F(LapLogFailureTest, ALogHeldByAnotherProgramIsDenied) {
   EXPECT_EQ(ReadBytes("f1.rnd"), kOld);
 }
 
-TEST_F(LapLogFailureTest, AFullDiskDuringARaceKeepsEveryRowThatFitted) {
+TEST_F(LapLogFailureTest, AFullDiskDuringARaceKeepsEveryWholeRowThatFitted) {
   // Two pages of 4096 bytes: f1.rnd takes the first, f2.rnd's header the
   // second, so lap rows of participant 1 fill the disk once f1.rnd reaches
   // 4096 bytes.
@@ -148,10 +148,12 @@ TEST_F(LapLogFailureTest, AFullDiskDuringARaceKeepsEveryRowThatFitted) {
       },
       "Diskette/Festplatte voll");
 
+  // The row that no longer fitted is cut off whole: the file ends with the
+  // last complete line within the 4096 bytes.
   const std::string written = kOld + TableHeader("Anna", "03-05-2024", "12:00:00") + rows;
-  const std::string f1 = ReadBytes("f1.rnd");
-  EXPECT_EQ(f1.size(), 4096u);
-  EXPECT_EQ(f1, written.substr(0, 4096));
+  const std::size_t wholeLines = written.rfind("\r\n", 4096 - 2) + 2;
+  EXPECT_EQ(ReadBytes("f1.rnd"), written.substr(0, wholeLines));
+  EXPECT_GT(wholeLines, 4096u - 34);
   EXPECT_EQ(ReadBytes("f2.rnd"), TableHeader("Bert", "03-05-2024", "12:00:00"));
   std::filesystem::current_path(folder.path());
 }
