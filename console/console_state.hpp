@@ -61,6 +61,9 @@ struct ConsoleState {
   double toneEnds = 0;  // monotonic seconds
 
   double lastPresent = -1;
+  // Set when PollKey hands out a key: what the key changes is shown at once,
+  // not at the next 1/60 s.
+  bool presentSoon = false;
   std::uint64_t presentedGeneration = ~0ull;
   bool ending = false;
 };

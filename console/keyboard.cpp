@@ -89,8 +89,9 @@ void Refresh(bool force) {
   ConsoleState& s = State();
   if (s.frame.generation == s.presentedGeneration) return;
   const double now = s.platform->MonotonicSeconds();
-  if (!force && now - s.lastPresent < kPresentInterval) return;
+  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval) return;
   s.platform->Present(s.frame);
+  s.presentSoon = false;
   s.presentedGeneration = s.frame.generation;
   s.lastPresent = now;
 }
@@ -138,6 +139,7 @@ std::string PollKey() {
   if (s.keys.empty()) return "";
   std::string key = std::move(s.keys.front());
   s.keys.pop_front();
+  s.presentSoon = true;
   return key;
 }
 
