@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_cells.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.hpp"
 
@@ -51,6 +53,52 @@ TerminalCell TerminalCellAt(const ScreenFrame& frame, int row, int column) {
   if (!text) return PixelCell(frame, row, column);
   const Cell& cell = frame.at(row, column);
   return {kCp437ToUnicode[cell.ch], static_cast<std::uint8_t>(cell.colour & 15)};
+}
+
+const std::vector<int>& TerminalGrid::Update(const ScreenFrame& frame) {
+  const int cells = frame.rows() * kColumns;
+  if (mode_ != frame.mode) {
+    // Another screen: every cell anew, and the pixels taken over whole.
+    mode_ = frame.mode;
+    std::fill(stale_.begin(), stale_.begin() + cells, true);
+    std::copy(frame.cells.begin(), frame.cells.end(), cells_.begin());
+    std::copy(frame.textWritten.begin(), frame.textWritten.end(), textWritten_.begin());
+    if (frame.mode == ScreenMode::Graphics) std::copy(frame.pixels.begin(), frame.pixels.end(), pixels_.begin());
+  } else {
+    for (int i = 0; i < cells; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (frame.cells[at] == cells_[at] && frame.textWritten[at] == textWritten_[at]) continue;
+      cells_[at] = frame.cells[at];
+      textWritten_[at] = frame.textWritten[at];
+      stale_[at] = true;
+    }
+    // The text screen has no pixels. On the graphics screen most pixel rows
+    // are as before; in a changed one each cell's eight pixels are compared.
+    if (frame.mode == ScreenMode::Graphics) {
+      for (int y = 0; y < kPixelHeight; ++y) {
+        const std::uint8_t* now = frame.pixels.data() + y * kPixelWidth;
+        std::uint8_t* before = pixels_.data() + y * kPixelWidth;
+        if (std::memcmp(now, before, kPixelWidth) == 0) continue;
+        for (int column = 0; column < kColumns; ++column) {
+          const int x = column * kCellWidth;
+          if (std::memcmp(now + x, before + x, kCellWidth) == 0) continue;
+          std::memcpy(before + x, now + x, kCellWidth);
+          stale_[static_cast<std::size_t>(y / kCellHeight * kColumns + column)] = true;
+        }
+      }
+    }
+  }
+  changed_.clear();
+  for (int i = 0; i < cells; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!stale_[at]) continue;
+    stale_[at] = false;
+    const TerminalCell cell = TerminalCellAt(frame, i / kColumns + 1, i % kColumns + 1);
+    if (cell == shown_[at]) continue;
+    shown_[at] = cell;
+    changed_.push_back(i);
+  }
+  return changed_;
 }
 
 int AnsiColour(int pcColour) {

@@ -137,15 +137,16 @@ class TerminalPlatform final : public Platform {
   std::string LeaveSequence() const;
   void Restore();
   void ReleaseSignals();
-  void Draw(bool full);
+  // Draws the cells in `changed`, or all of them when it is null.
+  void Draw(const std::vector<int>* changed);
   void SwitchScreen(ScreenMode mode);
   bool TooSmall() const;
   void ShowTooSmall();
-  void Put(int row, int column, TerminalCell cell);
+  void Put(int index);
   void Resize();
   void Suspend();
   void HandleSignals(std::vector<InputEvent>& events);
-  void ReadKeys(std::vector<InputEvent>& events);
+  void ReadKeys(bool ready, std::vector<InputEvent>& events);
 
   SCREEN* screen_ = nullptr;
   int pipe_[2] = {-1, -1};
@@ -157,12 +158,10 @@ class TerminalPlatform final : public Platform {
   bool inputClosed_ = false;
   TerminalInputParser parser_;
   TonePlayer tones_;
-  // The last frame presented and what the terminal shows of it.
-  ScreenFrame last_;
-  bool hasFrame_ = false;
+  // The cells of the last frame presented, and what the terminal shows.
+  TerminalGrid grid_;
   std::optional<ScreenMode> shownMode_;
   bool showingMessage_ = false;
-  std::array<TerminalCell, kColumns * kGraphicsRows> shown_{};
   const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
 };
 
@@ -261,8 +260,8 @@ std::string TerminalPlatform::LeaveSequence() const {
   std::string leave = Capability("sgr0") + Capability("cnorm");
   if (onAlternate_) {
     leave += leaveAlternate_;
-  } else if (hasFrame_) {
-    leave += tiparm(tigetstr("cup"), last_.rows() - 1, 0);
+  } else if (grid_.mode()) {
+    leave += tiparm(tigetstr("cup"), grid_.rows() - 1, 0);
     leave += "\r\n";
   }
   return leave;
@@ -302,9 +301,8 @@ void TerminalPlatform::Exit(int status, std::string_view message) {
 }
 
 void TerminalPlatform::Present(const ScreenFrame& frame) {
-  last_ = frame;
-  hasFrame_ = true;
-  Draw(false);
+  const std::vector<int>& changed = grid_.Update(frame);
+  Draw(&changed);
 }
 
 // Written past ncurses, whose output is flushed after every drawing.
@@ -316,13 +314,13 @@ void TerminalPlatform::SwitchScreen(ScreenMode mode) {
   ArmCrashRestore();
 }
 
-bool TerminalPlatform::TooSmall() const { return COLS < kColumns || LINES < last_.rows(); }
+bool TerminalPlatform::TooSmall() const { return COLS < kColumns || LINES < grid_.rows(); }
 
 void TerminalPlatform::ShowTooSmall() {
   erase();
   const std::string message = "The terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) +
                               ", too small: rundomat needs " + std::to_string(kColumns) + "x" +
-                              std::to_string(last_.rows()) + ".";
+                              std::to_string(grid_.rows()) + ".";
   const auto width = static_cast<std::size_t>(std::max(COLS, 1));
   attrset(COLOR_PAIR(16) | (brightByBold_ ? A_BOLD : A_NORMAL));
   for (std::size_t at = 0, row = 0; at < message.size() && row < static_cast<std::size_t>(LINES); at += width, ++row) {
@@ -331,34 +329,32 @@ void TerminalPlatform::ShowTooSmall() {
   attrset(A_NORMAL);
 }
 
-void TerminalPlatform::Put(int row, int column, TerminalCell cell) {
+void TerminalPlatform::Put(int index) {
+  const TerminalCell& cell = grid_.at(index);
   const wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
   const attr_t bold = brightByBold_ && cell.colour >= 8 ? A_BOLD : A_NORMAL;
   cchar_t c{};
   setcchar(&c, text, bold, static_cast<short>(cell.colour + 1), nullptr);
-  mvadd_wch(row - 1, column - 1, &c);
+  mvadd_wch(index / kColumns, index % kColumns, &c);
 }
 
-void TerminalPlatform::Draw(bool full) {
-  if (!hasFrame_) return;
-  if (shownMode_ != last_.mode) full = true;
-  shownMode_ = last_.mode;
-  SwitchScreen(last_.mode);
+void TerminalPlatform::Draw(const std::vector<int>* changed) {
+  const std::optional<ScreenMode> mode = grid_.mode();
+  if (!mode) return;
+  bool full = changed == nullptr || shownMode_ != mode;
+  shownMode_ = mode;
+  SwitchScreen(*mode);
   if (TooSmall()) {
     ShowTooSmall();
     showingMessage_ = true;
   } else {
     if (showingMessage_) full = true;
     showingMessage_ = false;
-    if (full) erase();
-    for (int row = 1; row <= last_.rows(); ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const TerminalCell cell = TerminalCellAt(last_, row, column);
-        TerminalCell& shown = shown_[(row - 1) * kColumns + (column - 1)];
-        if (!full && cell == shown) continue;
-        Put(row, column, cell);
-        shown = cell;
-      }
+    if (full) {
+      erase();
+      for (int index = 0; index < grid_.rows() * kColumns; ++index) Put(index);
+    } else {
+      for (int index : *changed) Put(index);
     }
   }
   if (full) clearok(curscr, TRUE);
@@ -370,7 +366,7 @@ void TerminalPlatform::Resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  Draw(true);
+  Draw(nullptr);
 }
 
 // Ctrl+Z: the shell gets its terminal back while we are stopped.
@@ -387,52 +383,60 @@ void TerminalPlatform::Suspend() {
   Resize();
 }
 
+// The handled signals write one byte each into the self-pipe.
 void TerminalPlatform::HandleSignals(std::vector<InputEvent>& events) {
   unsigned char signals[64];
   ssize_t n = 0;
-  while ((n = read(pipe_[0], signals, sizeof signals)) > 0) {
+  do {
+    n = read(pipe_[0], signals, sizeof signals);
     for (ssize_t i = 0; i < n; ++i) {
       switch (signals[i]) {
         case SIGWINCH: Resize(); break;
         case SIGTSTP: Suspend(); break;
-        case SIGCONT: Draw(true); break;
+        case SIGCONT: Draw(nullptr); break;
         default: events.push_back(InputEvent::Terminated(static_cast<std::uint8_t>(128 + signals[i])));
       }
     }
-  }
+  } while (n == static_cast<ssize_t>(sizeof signals));
 }
 
-void TerminalPlatform::ReadKeys(std::vector<InputEvent>& events) {
-  std::string bytes;
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (!inputClosed_ && poll(&input, 1, 0) > 0) {
-    char buffer[4096];
+// Reads standard input when `ready`; the parser also hears that time went by,
+// so a lone Esc counts once its wait is over.
+void TerminalPlatform::ReadKeys(bool ready, std::vector<InputEvent>& events) {
+  char buffer[4096];
+  std::string_view bytes;
+  if (ready) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      bytes.assign(buffer, static_cast<std::size_t>(n));
+      bytes = {buffer, static_cast<std::size_t>(n)};
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone, as after a hang-up.
       inputClosed_ = true;
       events.push_back(InputEvent::Terminated(128 + SIGHUP));
     }
   }
+  if (bytes.empty() && !parser_.Deadline()) return;
   TerminalInputParser::Keys keys = parser_.Feed(bytes, MonotonicSeconds());
   events.insert(events.end(), keys.events.begin(), keys.events.end());
   for (int i = 0; i < keys.refused; ++i) Beep();
 }
 
+// One ppoll on the self-pipe and the keyboard per wait; only what it finds
+// ready is read. The console polls for keys about a thousand times a second.
 void TerminalPlatform::WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) {
   const double end = MonotonicSeconds() + std::chrono::duration<double>(timeout).count();
   for (;;) {
-    HandleSignals(events);
-    ReadKeys(events);
-    if (!events.empty()) return;
-    const double now = MonotonicSeconds();
-    if (now >= end) return;
     const double wake = std::min(end, parser_.Deadline().value_or(end));
-    pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {STDIN_FILENO, static_cast<short>(inputClosed_ ? 0 : POLLIN), 0}};
-    const timespec wait = ToTimespec(wake - now);
-    ppoll(fds, 2, &wait, nullptr);
+    // A closed keyboard stays out: its hang-up would wake every wait at once.
+    pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}};
+    const timespec wait = ToTimespec(wake - MonotonicSeconds());
+    const int ready = ppoll(fds, 2, &wait, nullptr);
+    if (ready < 0 && errno == EINTR) continue;  // a signal: its byte is in the pipe now
+    if (ready > 0 && fds[0].revents != 0) HandleSignals(events);
+    ReadKeys(ready > 0 && fds[1].revents != 0, events);
+    if (!events.empty()) return;
+    if (ready == 0 && wake >= end) return;
+    if (MonotonicSeconds() >= end) return;
   }
 }
 
