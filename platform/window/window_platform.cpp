@@ -429,6 +429,13 @@ std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& erro
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // One scaled copy of a 640x480 picture a frame needs no GPU: SDL's own
+  // renderer into the window's memory spares the GL stack (tens of MB, and
+  // under a software GL a texture upload on the CPU each frame). Default
+  // priority, so SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still choose.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (!InitVideo(error)) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return nullptr;
