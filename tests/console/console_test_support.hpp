@@ -1,19 +1,17 @@
 #pragma once
 // What the console tests share: the form of an error report's message line,
-// the pixels of one cell, and a fresh folder for the file channels.
+// the pixels of one cell and a run of one character; the files are real ones
+// in a fresh folder (tests/support/files.hpp).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -43,39 +41,6 @@ inline std::array<std::uint8_t, kCellWidth * kCellHeight> CellPixels(int row, in
   return out;
 }
 
-// A new folder under the system's temporary folder, the current directory
-// for the object's lifetime.
-class ScratchFolder {
- public:
-  ScratchFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rundomat-console-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing " + path.string() + ">";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
 
 }  // namespace rundomat::testing

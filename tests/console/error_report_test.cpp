@@ -1,10 +1,6 @@
 // The end of the program: the error report's rows and its awaited key, the
 // channels written out and closed, and the exit status of each way to end.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,13 +11,6 @@
 namespace rundomat::testing {
 namespace {
 
-bool LockFree(const char* path) {
-  const int fd = open(path, O_RDWR);
-  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (fd >= 0) close(fd);
-  return free;
-}
-
 class ErrorReportTest : public ConsoleTest {
  protected:
   ErrorReportTest() {
@@ -31,7 +20,7 @@ class ErrorReportTest : public ConsoleTest {
     MoveCursor(5, 10);
     WriteText("abc");
   }
-  ScratchFolder folder;  // made before the console opens its file
+  TemporaryFolder folder;  // made before the console opens its file
 };
 
 TEST_F(ErrorReportTest, WritesTheMessageThenAwaitsAKeyTypedAfterIt) {

@@ -21,19 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-
-// Whether another program could take the file's lock now.
-bool LockFree(const char* path) {
-  const int fd = open(path, O_RDWR);
-  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (fd >= 0) close(fd);
-  return free;
-}
-
 class FilesTest : public ConsoleTest {
  protected:
-  ScratchFolder folder;
+  TemporaryFolder folder;
 };
 
 TEST_F(FilesTest, EachLineReachesTheFileAtItsEndWithCrLfAndLaterOpeningsAppend) {

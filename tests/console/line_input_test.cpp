@@ -21,8 +21,6 @@
 namespace rundomat::testing {
 namespace {
 
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-
 class LineInputTest : public ConsoleTest {
  protected:
   LineInputTest() { SetGraphicsScreen(); }
@@ -158,7 +156,7 @@ TEST(ReplyRules, ATextReply) {
 // The terminal takes the user's locale, and a German one has a decimal comma;
 // replies and log lines keep the point.
 TEST(ReplyRules, ThePointStaysThePointUnderALocaleWithADecimalComma) {
-  ScratchFolder folder;
+  TemporaryFolder folder;
   const std::string make = "localedef -i de_DE -f UTF-8 " + (folder.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << "localedef needs the de_DE sources of Debian's locales package";
   setenv("LOCPATH", folder.path().c_str(), 1);
@@ -173,7 +171,7 @@ TEST(ReplyRules, ThePointStaysThePointUnderALocaleWithADecimalComma) {
 }
 
 TEST_F(LineInputTest, CtrlCEndsTheProgramWithStatus130AfterWritingOutTheChannels) {
-  ScratchFolder folder;
+  TemporaryFolder folder;
   OpenOutputFile("log.txt", 1, 18000);
   WriteToFile(1, {"eins"});
   platform.TypeAt(0, "ab\x03");

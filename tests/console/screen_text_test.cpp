@@ -15,8 +15,6 @@
 namespace rundomat::testing {
 namespace {
 
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-
 class ScreenTextTest : public ConsoleTest {
  protected:
   ScreenTextTest() { SetGraphicsScreen(); }

@@ -47,13 +47,6 @@ class Mount {
 
 class LapLogFailureTest : public ConsoleTest {
  protected:
-  LapLogFailureTest() {
-    race.name1 = "Anna";
-    race.name2 = "Bert";
-    race.lane1 = kLaneAtSetUp;
-    race.lane2 = kLaneAtSetUp;
-  }
-
   // Runs `program` and checks that it ended with the error report of
   // `message`: on the screen and to the platform, with exit status 1.
   void ExpectFailure(const std::function<void()>& program, const std::string& message) {
@@ -70,7 +63,7 @@ class LapLogFailureTest : public ConsoleTest {
   void Open() { LapLog("open", race); }
 
   TemporaryFolder folder;
-  RaceState race;
+  RaceState race = AnnaAndBertAtSetUp();
 };
 
 TEST_F(LapLogFailureTest, AReadOnlyLogIsAnAccessError) {

@@ -18,18 +18,12 @@ constexpr std::string_view kTime = "12:00:00";
 
 class LapLogTest : public ConsoleTest {
  protected:
-  LapLogTest() {
-    race.name1 = "Anna";
-    race.name2 = "Bert";
-    race.lane1 = kLaneAtSetUp;
-    race.lane2 = kLaneAtSetUp;
-  }
   std::string EmptyTable(std::string_view name) const {
     return TableHeader(name, kDate, kTime) + FooterWithoutLaps();
   }
 
   TemporaryFolder folder;
-  RaceState race;
+  RaceState race = AnnaAndBertAtSetUp();
 };
 
 TEST_F(LapLogTest, LapRowsFillTheirFieldsRoundedAndOverflowWithPercent) {

@@ -1,57 +1,29 @@
 #pragma once
-// What the lap log, finish and dialogue tests share: a fresh folder as the
-// current directory, whole files as bytes, lap log tables built from readable
-// lines, and an operator typing at rising simulated times.
+// What the lap log, finish and dialogue tests share besides the real files of
+// tests/support/files.hpp: the race the dialogue sets up, lap log tables
+// built from readable lines, and an operator typing at rising simulated times.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.hpp"
 #include "platform/simulated/simulated_platform.hpp"
+#include "race/race_state.hpp"
+#include "tests/support/files.hpp"
 
 namespace rundomat::testing {
 
-// A new folder under the system's temporary folder, made the current
-// directory for the object's lifetime.
-class TemporaryFolder {
- public:
-  TemporaryFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rundomat-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~TemporaryFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing " + path.string() + ">";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// The race as the set-up dialogue leaves it for Anna and Bert.
+inline RaceState AnnaAndBertAtSetUp() {
+  RaceState race;
+  race.name1 = "Anna";
+  race.name2 = "Bert";
+  race.lane1 = kLaneAtSetUp;
+  race.lane2 = kLaneAtSetUp;
+  return race;
 }
 
 // Readable UTF-8 as CP437; control characters such as "\r" stay as they are.

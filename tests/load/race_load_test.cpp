@@ -4,13 +4,8 @@
 // Board rows and log bytes are checked whole.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,7 +13,8 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
-#include "race/race_control.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/race_run.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -32,62 +28,15 @@ constexpr LocalTime kMidnight{2024, 3, 5, 0, 0, 0, 0};
 // "s" at 2 s with every countdown pause ended by Shift starts the race at 4 s.
 constexpr double kRaceStart = 4.0;
 
-// A run of RaceControl with the logs in a fresh temporary current directory.
-class LoadRun {
+// A race run starting at midnight, with keys at race times.
+class LoadRun : public RaceRun {
  public:
-  explicit LoadRun(std::optional<float> lockout) : platform(kMidnight) {
-    options_.lapKeyLockout = lockout;
-    std::string dir = (std::filesystem::temp_directory_path() / "load_run_XXXXXX").string();
-    dir_ = ::mkdtemp(dir.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    StartConsole(platform, TestFont());
-  }
-  ~LoadRun() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-  LoadRun(const LoadRun&) = delete;
-  LoadRun& operator=(const LoadRun&) = delete;
+  explicit LoadRun(std::optional<float> lockout) : RaceRun(lockout, kMidnight) {}
 
-  void Type(double at, std::string_view cp437) { platform.TypeAt(at, cp437); }
-  void Dialogue(std::string_view target, std::string_view name1, std::string_view name2) {
-    Type(0, std::string(target) + "\r" + std::string(name1) + "\r" + std::string(name2) + "\r");
-  }
-  // "s", then Shift ends each of the four countdown pauses.
-  void Start(double at) {
-    Type(at, "s");
-    for (int i = 1; i <= 4; ++i) {
-      platform.At(at + 0.5 * i, InputEvent::Press(Modifier::LeftShift));
-      platform.At(at + 0.5 * i, InputEvent::Release(Modifier::LeftShift));
-    }
-  }
   // A key `seconds` of race time after the start, half a hundredth late so the
   // clock reads exactly that hundredth.
   void Key(double seconds, std::string_view keys) { Type(kRaceStart + seconds + 0.005, keys); }
-  RunResult RunUntil(double limit) {
-    platform.SetTimeLimit(limit);
-    return RunProgram([&] { RaceControl(options_, race); });
-  }
-
-  SimulatedPlatform platform;
-  RaceState race;
-
- private:
-  RaceOptions options_;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
-
-std::string FileBytes(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFileBytes(const char* name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-}
 
 // Large logs: the first line that differs, readable, instead of a diff of
 // megabytes.
@@ -153,20 +102,6 @@ std::string EmptySummary() {
          Crlf("│mittlere Rundenzeit:   0.000  │"_cp) + Crlf("└──────────────────────────────┘"_cp);
 }
 
-// A board row: the label, participant 1's field from column 25 and
-// participant 2's from column 43, trimmed as RowTrimmed() is.
-std::string BoardRow(std::string_view label, std::string_view left, std::string_view right) {
-  std::string row(label);
-  row.resize(24, ' ');
-  row += left;
-  if (!right.empty()) {
-    row.resize(42, ' ');
-    row += right;
-  }
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
-
 std::string Question(std::string_view answer) {
   return std::string(22, ' ') + "Wollen sie noch ein Rennen starten? (j\\n):" + std::string(answer);
 }
@@ -206,7 +141,7 @@ TEST_P(HeldLapKey, CountsOncePerLockoutOrEveryRepeat) {
 
   LoadRun run(c.lockout);
   run.Dialogue("0", "Anna", "Bert");
-  run.Start(2);
+  run.StartAt(2);
   for (int i = 0; i < kRepeats; ++i) run.Key(10 + i / 30.0, "g");
   run.Key(620, "s");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 621).timedOut);  // in the finish question
@@ -224,14 +159,14 @@ TEST_P(HeldLapKey, CountsOncePerLockoutOrEveryRepeat) {
                              BoardRow("  letzte Rundenzeit  :", c.lane1[3], "") + "\n" +
                              BoardRow("  mittlere Rundenzeit:", c.lane1[4], "") + "\n" +
                              BoardRow("  beste Rundenzeit   :", c.lane1[5], ""));
-  ExpectSameLog(FileBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits));
-  EXPECT_EQ(FileBytes("f2.rnd"), Header("Bert", "00:00:01"));
+  ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits));
+  EXPECT_EQ(ReadBytes("f2.rnd"), Header("Bert", "00:00:01"));
 }
 
 TEST(Load, TenThousandLapsInOneRaceShowPercentAbove999) {
   LoadRun run(std::nullopt);
   run.Dialogue("0", "Anna", "Bert");
-  run.Start(2);
+  run.StartAt(2);
   // Participant 1 every hundredth from 1 s on, participant 2 every tenth, a
   // quarter of a hundredth after participant 1's key of that moment.
   std::vector<long> splits1, splits2;
@@ -253,8 +188,8 @@ TEST(Load, TenThousandLapsInOneRaceShowPercentAbove999) {
                               BoardRow("  mittlere Rundenzeit:", "    0.010", "    0.101") + "\n" +
                               BoardRow("  beste Rundenzeit   :", "    0.010", "    0.100"));
   EXPECT_EQ(RowTrimmed(23), "   █                  Anna       hat gewonnen!!!");
-  ExpectSameLog(FileBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
-  ExpectSameLog(FileBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));
+  ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
+  ExpectSameLog(ReadBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));
 }
 
 TEST(Load, NamesOfTheLongestLineInput) {
@@ -266,7 +201,7 @@ TEST(Load, NamesOfTheLongestLineInput) {
   LoadRun run(0.3f);
   // A 256th character is refused with a beep.
   run.Dialogue("1", name1 + "X", name2);
-  run.Start(2);
+  run.StartAt(2);
   run.Key(5, "G");
   run.Key(10, "j\r");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 12).timedOut);  // stop mode of the second race
@@ -315,8 +250,8 @@ TEST(Load, NamesOfTheLongestLineInput) {
   const std::string lap = LapRow(1, 500, 500) + Crlf("├──────────────────────────────┤"_cp) +
                           Crlf("│beste Rundenzeit:   5.000     │"_cp) + Crlf("│mittlere Rundenzeit:   5.000  │"_cp) +
                           Crlf("└──────────────────────────────┘"_cp);
-  EXPECT_EQ(FileBytes("f1.rnd"), Header(name1, "00:00:01") + EmptySummary() + Header(name1, "00:00:14"));
-  EXPECT_EQ(FileBytes("f2.rnd"), Header(name2, "00:00:01") + lap + Header(name2, "00:00:14"));
+  EXPECT_EQ(ReadBytes("f1.rnd"), Header(name1, "00:00:01") + EmptySummary() + Header(name1, "00:00:14"));
+  EXPECT_EQ(ReadBytes("f2.rnd"), Header(name2, "00:00:01") + lap + Header(name2, "00:00:14"));
 }
 
 TEST(Load, AThousandRacesAppendedToOneLogKeepEverythingBefore) {
@@ -324,8 +259,8 @@ TEST(Load, AThousandRacesAppendedToOneLogKeepEverythingBefore) {
   const std::string earlier1 = Header("Alt", "23:59:58") + LapRow(1, 1234, 1234) + EmptySummary();
   const std::string earlier2 = Header("Ältere"_cp, "23:59:58") + EmptySummary();
   LoadRun run(0.3f);
-  WriteFileBytes("f1.rnd", earlier1);
-  WriteFileBytes("f2.rnd", earlier2);
+  WriteBytes("f1.rnd", earlier1);
+  WriteBytes("f2.rnd", earlier2);
   run.Dialogue("0", "Anna", "Bert");
   // "n" every tenth of a second, then "b": each "n" closes the race's tables
   // and opens the next.
@@ -345,14 +280,14 @@ TEST(Load, AThousandRacesAppendedToOneLogKeepEverythingBefore) {
     expected1 += Header("Anna", time) + EmptySummary();
     expected2 += Header("Bert", time) + EmptySummary();
   }
-  ExpectSameLog(FileBytes("f1.rnd"), expected1);
-  ExpectSameLog(FileBytes("f2.rnd"), expected2);
+  ExpectSameLog(ReadBytes("f1.rnd"), expected1);
+  ExpectSameLog(ReadBytes("f2.rnd"), expected2);
 }
 
 TEST(Load, KeysArrivingFasterThanTheLoopPollsAreNeitherLostNorReordered) {
   LoadRun run(std::nullopt);
   run.Dialogue("0", "Anna", "Bert");
-  run.Start(2);
+  run.StartAt(2);
   // A hundred bursts a hundredth apart, thirty keys each at one instant; the
   // last burst ends the race and types the start of the finish answer.
   std::vector<long> splits1, splits2;
@@ -378,8 +313,8 @@ TEST(Load, KeysArrivingFasterThanTheLoopPollsAreNeitherLostNorReordered) {
                                        "      %-" + std::to_string(laps2)) +
                               "\n" + BoardRow("  letzte Rundenzeit  :", "    0.000", "    0.000"));
   EXPECT_EQ(RowTrimmed(25), Question("Ende"));
-  ExpectSameLog(FileBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
-  ExpectSameLog(FileBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));
+  ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
+  ExpectSameLog(ReadBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));
 }
 
 }  // namespace

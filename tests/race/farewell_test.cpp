@@ -17,10 +17,6 @@ namespace {
 class FarewellTest : public ConsoleTest {
  protected:
   FarewellTest() {
-    race.name1 = "Anna";
-    race.name2 = "Bert";
-    race.lane1 = kLaneAtSetUp;
-    race.lane2 = kLaneAtSetUp;
     SetGraphicsScreen();
     LapLog("open", race);
     // An uneven reading, so the seed is not a round number.
@@ -35,7 +31,7 @@ class FarewellTest : public ConsoleTest {
   }
 
   TemporaryFolder folder;
-  RaceState race;
+  RaceState race = AnnaAndBertAtSetUp();
 };
 
 const std::string_view kTheV[25] = {

@@ -2,17 +2,15 @@
 // afterwards, and the lap row handed on to the log.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "laplog/lap_log.hpp"
 #include "platform/cp437.hpp"
 #include "screen/race_screen.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -55,51 +53,23 @@ std::string FrameRows(std::string_view name1, std::string_view name2, std::strin
   return r;
 }
 
-// A label row with participant 1's field from column 25 and participant 2's
-// from column 43, trimmed as Row() is.
-std::string BoardRow(std::string_view label, std::string_view left, std::string_view right) {
-  std::string row(label);
-  row.resize(24, ' ');
-  row += left;
-  if (!right.empty()) {
-    row.resize(42, ' ');
-    row += right;
-  }
-  return Trimmed(row);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::pair<int, int> Cursor() { return {CurrentFrame().cursorRow, CurrentFrame().cursorColumn}; }
 
 // A board in a temporary current directory with both logs open, since "F1" and
 // "F2" write a lap row.
 class RaceScreenTest : public ConsoleTest {
  protected:
-  RaceScreenTest() : dir_(fs::temp_directory_path() / ("race_screen_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+  RaceScreenTest() {
     race.name1 = "Anna";
     race.name2 = "Bert";
     race.lapsToDrive = 3;
     SetGraphicsScreen();
   }
-  ~RaceScreenTest() override {
-    CloseAllFiles();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  ~RaceScreenTest() override { CloseAllFiles(); }
   void OpenLogs() { LapLog("open", race); }
 
+  TemporaryFolder folder;
   RaceState race;
-
- private:
-  fs::path dir_;
-  fs::path previous_;
 };
 
 TEST_F(RaceScreenTest, InitDrawsTheWholeFrameOnAClearedScreen) {
@@ -199,8 +169,8 @@ TEST_F(RaceScreenTest, LapCommandsShowOneColumnAndAppendTheLapRow) {
     }
     EXPECT_EQ(Cursor(), std::make_pair(16, 1));
     CloseAllFiles();
-    const std::string log = Cp437ToUtf8(ReadFile(c.word == "F1" ? "f1.rnd" : "f2.rnd"));
-    const std::string other = Cp437ToUtf8(ReadFile(c.word == "F1" ? "f2.rnd" : "f1.rnd"));
+    const std::string log = Cp437ToUtf8(ReadBytes(c.word == "F1" ? "f1.rnd" : "f2.rnd"));
+    const std::string other = Cp437ToUtf8(ReadBytes(c.word == "F1" ? "f2.rnd" : "f1.rnd"));
     // The row follows the header's rule and ends the file.
     EXPECT_TRUE(log.ends_with("┤" + crlf + std::string(c.logRow) + crlf)) << log;
     EXPECT_EQ(other.find(c.logRow), std::string::npos) << other;

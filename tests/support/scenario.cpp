@@ -40,6 +40,18 @@ std::string RowColours(int row) {
   return out;
 }
 
+std::string BoardRow(std::string_view label, std::string_view left, std::string_view right) {
+  std::string row(label);
+  row.resize(24, ' ');
+  row += left;
+  if (!right.empty()) {
+    row.resize(42, ' ');
+    row += right;
+  }
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
 RunResult RunProgram(const std::function<void()>& program) {
   RunResult result;
   try {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "platform/font.hpp"
@@ -24,6 +25,9 @@ std::string RowTrimmed(int row);
 std::string Rows(int from, int to);
 // The colour of every cell of a row, one hex digit a cell.
 std::string RowColours(int row);
+// A board row: the label, participant 1's field from column 25 and
+// participant 2's from column 43, trimmed as RowTrimmed() is.
+std::string BoardRow(std::string_view label, std::string_view left, std::string_view right);
 
 // What a program run on the simulated platform came to.
 struct RunResult {
