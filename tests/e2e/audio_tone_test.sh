@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tone(1000, 7) through SDL's disk audio driver: 231 periods of the 1193180/2048
 # Hz timer, 0.3965 s, at 1000 Hz, measured from the samples.
+set -euo pipefail
 test_name=audio_tone
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin sox

@@ -4,6 +4,7 @@
 # screenshot in the last pause shows the three lamps filled red, yellow and
 # green; SDL's disk audio driver gets three 1000-Hz tones and a 2000-Hz tone of
 # their exact lengths, one start to the next about a second apart.
+set -euo pipefail
 test_name=countdown_window
 : "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
 : "${RUNDOMAT_SOURCE_DIR:?RUNDOMAT_SOURCE_DIR must name the source directory}"
@@ -18,7 +19,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" e2e_launch env RUNDOMAT_DISPLAY=wi
 program=$e2e_pid
 window=$(e2e_window "$program")
 
-e2e_send_keys "$window" 0 Return A n n a Return B e r t Return
+e2e_dialogue "$window" 0 Anna Bert
 e2e_wait_for 10 e2e_has_lines f1.rnd 4 || e2e_fail "the race was not set up"
 
 # Every change of the lights, with the seconds since "s".
@@ -40,10 +41,9 @@ start=$(date +%s.%N)
 e2e_send_keys "$window" s
 
 # The last pause begins as the lights go to Num Lock alone; it lasts a second.
-lights_are() { [[ $(e2e_lights | cut -d' ' -f1-3) == "$1" ]]; }
-e2e_wait_for 15 lights_are "0 1 0" || e2e_fail "the lights never showed one light"
+e2e_wait_for 15 e2e_lights_are "0 1 0" || e2e_fail "the lights never showed one light"
 import -window "$window" "$e2e_dir/lamps.png"
-e2e_wait_for 5 lights_are "0 0 0" || e2e_fail "the lights never went off"
+e2e_wait_for 5 e2e_lights_are "0 0 0" || e2e_fail "the lights never went off"
 sleep 0.5
 e2e_send_keys "$window" s
 sleep 0.5

@@ -6,16 +6,10 @@
 # made.
 set -euo pipefail
 test_name=fault_start
-
-fail() {
-  echo "FAIL ($test_name): $*" >&2
-  exit 1
-}
-command -v timeout >/dev/null || fail "the tool timeout is missing"
-: "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
-programs="$(cd "$RUNDOMAT_BUILD_DIR" && pwd)/programs"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_require timeout
 for p in rundomat rundomat2; do
-  [[ -x $programs/$p ]] || fail "no program at $programs/$p (build the target $p)"
+  e2e_require_program "$e2e_programs/$p"
 done
 
 work=$(mktemp -d)
@@ -43,14 +37,14 @@ for case in "${cases[@]}"; do
   IFS='|' read -r program environment message <<<"$case"
   status=0
   # shellcheck disable=SC2086 # the environment is words on purpose
-  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$programs/$program" \
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$e2e_programs/$program" \
     </dev/null >"$work/out" 2>"$work/err") || status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
   what="$program with ${environment:-nothing set}"
-  ((status == 1)) || fail "$what: exit status $status, expected 1 (stderr: $err)"
-  [[ $err == "$program: $message" ]] || fail "$what: stderr reads \"$err\""
-  [[ -z $out ]] || fail "$what wrote to stdout: $out"
-  [[ -z $(ls -A "$dir") ]] || fail "$what left files: $(ls -A "$dir")"
+  ((status == 1)) || e2e_fail "$what: exit status $status, expected 1 (stderr: $err)"
+  [[ $err == "$program: $message" ]] || e2e_fail "$what: stderr reads \"$err\""
+  [[ -z $out ]] || e2e_fail "$what wrote to stdout: $out"
+  [[ -z $(ls -A "$dir") ]] || e2e_fail "$what left files: $(ls -A "$dir")"
 done
 echo "PASS ($test_name)"

@@ -11,7 +11,7 @@ test_name=fault_window
 export RUNDOMAT_E2E_PROGRAM="$RUNDOMAT_BUILD_DIR/programs/rundomat"
 # shellcheck source=tests/e2e/probe/window_session.sh
 source "$RUNDOMAT_SOURCE_DIR/tests/e2e/probe/window_session.sh"
-e2e_begin cc cmp
+e2e_begin cc cmp iconv
 
 # Xvfb runs no window manager, so a small client sends the close request.
 cc -x c -o "$e2e_dir/close_window" - -lX11 <<'EOF' || e2e_fail "cannot build the close request (cc, libx11-dev)"
@@ -40,27 +40,12 @@ e2e_launch env RUNDOMAT_DISPLAY=window "$e2e_probe"
 program=$e2e_pid
 window=$(e2e_window "$program")
 
-lines_at_least() { e2e_has_lines "$e2e_dir/$1" "$2"; }
-wait_lines() {
-  e2e_wait_for 10 lines_at_least "$1" "$2" || e2e_fail "$1 never reached $2 lines"
-}
-lights_are() { [[ $(e2e_lights | cut -d' ' -f1-3) == "$1" ]]; }
-
-e2e_send_keys "$window" 0 Return A n n a Return B e r t Return
-wait_lines f2.rnd 4
-e2e_send_keys "$window" s
-for lights in "1 1 1" "1 1 0" "0 1 0" "0 0 0"; do
-  sleep 0.3
-  e2e_send_keys "$window" space
-  e2e_wait_for 10 lights_are "$lights" || e2e_fail "the lights never showed \"$lights\""
-done
-sleep 0.3
-for key in g G g; do
-  e2e_send_keys "$window" "$key"
-  sleep 0.5
-done
-wait_lines f1.rnd $((2 + 4 + 2))
-wait_lines f2.rnd $((4 + 1))
+e2e_dialogue "$window" 0 Anna Bert
+e2e_wait_lines 10 f2.rnd 4
+e2e_countdown "$window"
+e2e_laps "$window" g G g
+e2e_wait_lines 10 f1.rnd $((2 + 4 + 2))
+e2e_wait_lines 10 f2.rnd $((4 + 1))
 cp f1.rnd f1.before
 cp f2.rnd f2.before
 

@@ -4,12 +4,15 @@
 # participant 2, stop. The board's rows 6 and 10 to 15 and the key legend must
 # show the standings that the lap logs hold, each field in its columns: as
 # text in the terminal's pane, as glyph pixels in the window's screenshot.
+set -euo pipefail
 test_name=race_board
 : "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
 : "${RUNDOMAT_SOURCE_DIR:?RUNDOMAT_SOURCE_DIR must name the source directory}"
 export RUNDOMAT_E2E_PROGRAM="$RUNDOMAT_BUILD_DIR/programs/rundomat"
 source "$RUNDOMAT_SOURCE_DIR/tests/e2e/probe/window_session.sh"
+source "$RUNDOMAT_SOURCE_DIR/tests/e2e/lib/tmux_session.sh"
 e2e_begin tmux python3 import convert identify
+trap 'tmux_kill_servers; e2e_cleanup' EXIT
 
 font=/usr/share/unifont/unifont.hex
 [[ -r $font ]] || e2e_fail "no font at $font (the unifont package)"
@@ -109,37 +112,17 @@ check_logs() {
 # ---- terminal, under tmux
 tdir="$e2e_dir/terminal"
 mkdir -p "$tdir"
-socket="rundomat-$test_name-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; e2e_cleanup' EXIT
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -s race \
-  "cd '$tdir' && RUNDOMAT_DISPLAY=terminal '$RUNDOMAT_E2E_PROGRAM' 2>stderr; echo \$? >status; sleep 600"
-pane() { tmux -L "$socket" capture-pane -p -t race; }
-shows() { pane | grep -qF -- "$1"; }
-type_text() { tmux -L "$socket" send-keys -t race -l "$1"; }
-enter() { tmux -L "$socket" send-keys -t race Enter; }
-
-e2e_wait_for 10 shows "Wieviele Runden" || e2e_fail "terminal: no dialogue: $(pane)"
-for reply in "$target" Anna Bert; do
-  type_text "$reply"
-  enter
-done
-e2e_wait_for 10 shows "im Stoppmodus" || e2e_fail "terminal: no board: $(pane)"
-type_text s
-for call in "Achtung!!!" "Auf die..." "...Plätze..." "...fertig..."; do
-  e2e_wait_for 15 shows "$call" || e2e_fail "terminal: the countdown never showed $call"
-  type_text " "  # ends the pause; the race ignores it
-done
-e2e_wait_for 5 shows "...los!!!" || e2e_fail "terminal: the race did not start"
-for key in g G g G g; do
-  type_text "$key"
-  sleep 0.5
-done
-type_text s
-e2e_wait_for 5 shows "hat gewonnen!!!" || e2e_fail "terminal: no finish: $(pane)"
-pane >"$tdir/pane.txt"
-type_text n
-enter
-e2e_wait_for 15 test -s "$tdir/status" || e2e_fail "terminal: the program did not end"
+pane_start race "cd '$tdir' && RUNDOMAT_DISPLAY=terminal '$RUNDOMAT_E2E_PROGRAM' 2>stderr; echo \$? >status; sleep 600"
+pane_dialogue race "$target" Anna Bert
+pane_wait race 10 "im Stoppmodus"
+pane_countdown race
+pane_laps race g G g G g
+pane_type race s
+pane_wait race 5 "hat gewonnen!!!"
+pane_text race >"$tdir/pane.txt"
+pane_type race n
+pane_keys race Enter
+pane_wait_file race 15 "$tdir/status"
 [[ $(cat "$tdir/status") == 0 ]] || e2e_fail "terminal: exit status $(cat "$tdir/status")"
 check_logs "$tdir" terminal
 grep -qE '^  Startzeit          :   [0-9]{2}:[0-9]{2}:[0-9]{2}          [0-9]{2}:[0-9]{2}:[0-9]{2}( |$)' "$tdir/pane.txt" ||
@@ -156,21 +139,11 @@ cd "$wdir"
 e2e_launch env RUNDOMAT_DISPLAY=window "$RUNDOMAT_E2E_PROGRAM"
 program=$e2e_pid
 window=$(e2e_window "$program")
-lights_are() { [[ $(e2e_lights | cut -d' ' -f1-3) == "$1" ]]; }
 
-e2e_send_keys "$window" "$target" Return A n n a Return B e r t Return
+e2e_dialogue "$window" "$target" Anna Bert
 e2e_wait_for 10 e2e_has_lines f1.rnd 4 || e2e_fail "window: the logs were not opened"
-e2e_send_keys "$window" s
-for lights in "1 1 1" "1 1 0" "0 1 0" "0 0 0"; do
-  sleep 0.3
-  e2e_send_keys "$window" space
-  e2e_wait_for 10 lights_are "$lights" || e2e_fail "window: the lights never showed \"$lights\""
-done
-sleep 0.3
-for key in g G g G g; do
-  e2e_send_keys "$window" "$key"
-  sleep 0.5
-done
+e2e_countdown "$window"
+e2e_laps "$window" g G g G g
 e2e_send_keys "$window" s
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"

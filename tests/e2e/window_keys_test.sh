@@ -3,6 +3,7 @@
 # status byte turns letters, function and cursor keys give byte 0 and the PC
 # scan code, other characters come through code page 437. A key that finds no
 # key waiting costs about a millisecond, and signals end the program.
+set -euo pipefail
 test_name=window_keys
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The keyboard status byte reaches the X server's lock lights, and the lights
 # the program found are back when it has ended.
+set -euo pipefail
 test_name=window_lights
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin

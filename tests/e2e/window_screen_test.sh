@@ -2,6 +2,7 @@
 # The window shows the model's picture: the graphics plane and the text
 # screen, each scaled by a whole number and letterboxed in black, also after
 # the window has been resized.
+set -euo pipefail
 test_name=window_screen
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin import convert compare

@@ -1,28 +1,16 @@
+# shellcheck shell=bash
 # Helpers for the end-to-end scripts of the window and the tones, sourced by
-# tests/e2e/window_*_test.sh and audio_*_test.sh. Every helper takes the
-# program and its keys as arguments, so the same checks run on the probe and
-# on the real program.
+# tests/e2e/window_*_test.sh, audio_*_test.sh and the runs of the real
+# program under Xvfb. Every helper takes the program and its keys as
+# arguments, so the same checks run on the probe and on the real program.
 #
 # A script sets `test_name`, sources this file and calls e2e_begin. Missing
 # tools fail the run; nothing is skipped.
 
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
-e2e_fail() {
-  echo "FAIL ($test_name): $*" >&2
-  exit 1
-}
-
-e2e_require() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || e2e_fail "the tool $tool is missing (scripts/setup.sh installs it)"
-  done
-}
-
-: "${RUNDOMAT_BUILD_DIR:?RUNDOMAT_BUILD_DIR must name the build directory}"
 # The program under test; the probe unless the caller names another.
-e2e_probe="${RUNDOMAT_E2E_PROGRAM:-$RUNDOMAT_BUILD_DIR/tests/e2e/probe/rundomat_probe}"
+e2e_probe="${RUNDOMAT_E2E_PROGRAM:-$e2e_build/tests/e2e/probe/rundomat_probe}"
 e2e_platform="${RUNDOMAT_E2E_PLATFORM:-window}"
 
 e2e_pids=()
@@ -44,7 +32,7 @@ e2e_cleanup() {
 # the keyboard state it leaves can be checked.
 e2e_begin() {
   e2e_require Xvfb xdotool xset "$@"
-  [[ -x $e2e_probe ]] || e2e_fail "no program at $e2e_probe (build the target rundomat_probe)"
+  e2e_require_program "$e2e_probe"
   e2e_dir=$(mktemp -d)
   trap e2e_cleanup EXIT
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
@@ -66,19 +54,6 @@ e2e_launch() {
   e2e_pids+=("$e2e_pid")
   mv "$e2e_dir/stderr.launch" "$e2e_dir/stderr.$e2e_pid"
 }
-
-# e2e_wait_for SECONDS CONDITION... : polls until the command succeeds.
-e2e_wait_for() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 20; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-e2e_has_lines() { [[ -f $1 ]] && (($(wc -l <"$1") >= $2)); }
 
 # e2e_window PID : the id of the program's window, once it is mapped.
 e2e_window() {
@@ -110,6 +85,47 @@ e2e_lights() {
         if ($i == "Num") num = ($(i + 2) == "on")
         if ($i == "Scroll") scroll = ($(i + 2) == "on") } }
     END { print caps + 0, num + 0, scroll + 0, mask }'
+}
+
+# e2e_dialogue WINDOW TARGET NAME1 NAME2 : the real program's three replies,
+# typed ahead, each character a key and each reply ended by Return.
+e2e_dialogue() {
+  local window=$1 reply i
+  local -a keys=()
+  shift
+  for reply in "$@"; do
+    for ((i = 0; i < ${#reply}; i++)); do keys+=("${reply:i:1}"); done
+    keys+=(Return)
+  done
+  e2e_send_keys "$window" "${keys[@]}"
+}
+
+# e2e_lights_are "CAPS NUM SCROLL" : the lock lights are as given, e.g. "1 1 0".
+e2e_lights_are() { [[ $(e2e_lights | cut -d' ' -f1-3) == "$1" ]]; }
+
+# e2e_countdown WINDOW : the real program's start countdown: "s", then a
+# blank ends each of the four pauses; the lights show three, two, one, then
+# none, and the race runs.
+e2e_countdown() {
+  e2e_send_keys "$1" s
+  local lights
+  for lights in "1 1 1" "1 1 0" "0 1 0" "0 0 0"; do
+    sleep 0.3
+    e2e_send_keys "$1" space
+    e2e_wait_for 10 e2e_lights_are "$lights" || e2e_fail "the lights never showed \"$lights\""
+  done
+  sleep 0.3
+}
+
+# e2e_laps WINDOW KEY... : one key after the other, apart by more than the
+# lap-key lockout.
+e2e_laps() {
+  local window=$1 key
+  shift
+  for key in "$@"; do
+    e2e_send_keys "$window" "$key"
+    sleep 0.5
+  done
 }
 
 # e2e_wait_exit PID : waits for the program; its exit status is in `e2e_status`.
