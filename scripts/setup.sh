@@ -9,7 +9,7 @@ packages=(
   unifont
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales
+  xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales procps
 )
 
 missing=()
