@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libncurses-dev libx11-dev
   unifont
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales procps
 )
