@@ -206,6 +206,9 @@ bool TerminalPlatform::Start(std::string& error) {
   leaveAlternate_ = Capability("rmcup");
   onAlternate_ = !enterAlternate_.empty();
   TakeKeyboard();
+  // The keys are ours to read: without this every refresh would poll standard
+  // input twice to cut its drawing short for a key.
+  typeahead(-1);
   InitColours();
   curs_set(0);
   refresh();  // out with what ncurses has to say first, before our own writes
