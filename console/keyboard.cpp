@@ -134,7 +134,8 @@ std::uint8_t KeyboardFlags() { return State().flags; }
 std::string PollKey() {
   ConsoleState& s = State();
   Refresh(false);
-  PumpInput(std::chrono::nanoseconds(0));
+  // A wait returns as soon as input is there, so an empty buffer needs no
+  // separate look first.
   if (s.keys.empty()) PumpInput(kPollWait);
   if (s.keys.empty()) return "";
   std::string key = std::move(s.keys.front());
