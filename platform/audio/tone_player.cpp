@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <glob.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/audio/quiet_stderr.hpp"
@@ -20,6 +24,37 @@ constexpr Uint16 kBufferSamples = 512;
 // libraries only where there is a device to play on. Where the window has
 // linked SDL already, the same library comes back.
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// Where a tone could be heard: a playback device of the kernel's sound
+// drivers, a sound server of this user's session, or an environment that
+// names a server or an SDL driver. Elsewhere SDL and the dozens of libraries
+// it brings are not loaded at all; they would only find nothing.
+bool SetInEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool IsSocket(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool PlaybackDeviceNode() {
+  glob_t found{};
+  // pcmC<card>D<device>p; a "c" at the end is a capture device.
+  const bool any = glob("/dev/snd/pcmC*D*p", GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+bool SoundMayExist() {
+  if (SetInEnvironment("SDL_AUDIODRIVER") || SetInEnvironment("PULSE_SERVER")) return true;
+  if (SetInEnvironment("XDG_RUNTIME_DIR")) {
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsSocket(runtime + "/pulse/native") || IsSocket(runtime + "/pipewire-0")) return true;
+  }
+  return PlaybackDeviceNode();
+}
 
 template <typename Function>
 bool Find(void* library, const char* name, Function*& function) {
@@ -82,7 +117,7 @@ struct TonePlayer::Impl {
   }
 
   void Open() {
-    if (!sdl.Load()) return;
+    if (!SoundMayExist() || !sdl.Load()) return;
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
       sdl.Unload();
       return;

@@ -1,6 +1,8 @@
 #pragma once
 // Square-wave tones through SDL audio, shared by the window and the terminal.
-// Where no audio device can be opened it stays silent and the program goes on.
+// Where no audio device can be opened it stays silent and the program goes on;
+// where no sound can exist at all (no playback device node, no sound server,
+// none named in the environment) it does not even load SDL.
 
 #include <memory>
 
