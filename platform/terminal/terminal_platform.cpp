@@ -3,6 +3,7 @@
 // read as raw bytes and parsed by TerminalInputParser.
 
 #include "platform/terminal/terminal_platform.hpp"
+#include "platform/system_clock.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -447,14 +448,7 @@ double TerminalPlatform::MonotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
 }
 
-LocalTime TerminalPlatform::LocalNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+LocalTime TerminalPlatform::LocalNow() { return SystemLocalNow(); }
 
 }  // namespace
 

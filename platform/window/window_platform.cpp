@@ -1,4 +1,5 @@
 #include "platform/window/window_platform.hpp"
+#include "platform/system_clock.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -203,14 +204,7 @@ class WindowPlatform : public Platform {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
   }
 
-  LocalTime LocalNow() override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,   local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
-  }
+  LocalTime LocalNow() override { return SystemLocalNow(); }
 
   void StartTone(int frequency, double seconds) override {
     if (tones_) tones_->Start(frequency, seconds);
