@@ -35,16 +35,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r program environment message <<<"$case"
-  status=0
-  # shellcheck disable=SC2086 # the environment is words on purpose
-  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$e2e_programs/$program" \
-    </dev/null >"$work/out" 2>"$work/err") || status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-  what="$program with ${environment:-nothing set}"
-  ((status == 1)) || e2e_fail "$what: exit status $status, expected 1 (stderr: $err)"
-  [[ $err == "$program: $message" ]] || e2e_fail "$what: stderr reads \"$err\""
-  [[ -z $out ]] || e2e_fail "$what wrote to stdout: $out"
-  [[ -z $(ls -A "$dir") ]] || e2e_fail "$what left files: $(ls -A "$dir")"
+  e2e_start_fails "$dir" "$e2e_programs/$program" "$environment" "$message"
+  [[ -z $(ls -A "$dir") ]] || e2e_fail "$program with ${environment:-nothing set} left files: $(ls -A "$dir")"
 done
 echo "PASS ($test_name)"

@@ -40,13 +40,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r program environment message <<<"$case"
-  status=0
-  # shellcheck disable=SC2086 # the environment is words on purpose
-  (cd "$root" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$program" \
-    </dev/null >"$root/out" 2>"$root/err") || status=$?
-  what="${program#"$root"/} with $environment"
-  ((status == 1)) || e2e_fail "$what: exit status $status, expected 1 (stderr: $(cat "$root/err"))"
-  [[ $(cat "$root/err") == "$(basename "$program"): $message" ]] || e2e_fail "$what: stderr reads \"$(cat "$root/err")\""
+  e2e_start_fails "$root" "$program" "$environment" "$message"
 done
 
 # A machine without sound: no server or driver named, no server socket, and

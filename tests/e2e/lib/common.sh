@@ -45,3 +45,22 @@ e2e_has_lines() { [[ -f $1 ]] && (($(wc -l <"$1") >= $2)); }
 e2e_wait_lines() {
   e2e_wait_for "$1" e2e_has_lines "$2" "$3" || e2e_fail "$2 never reached $3 lines"
 }
+
+# e2e_start_fails FOLDER PROGRAM ENVIRONMENT MESSAGE : the program, started in
+# FOLDER with ENVIRONMENT (words such as VAR=value) and no display named,
+# ends at once with status 1, nothing on stdout and "NAME: MESSAGE" as its
+# only line on stderr. Its output goes beside FOLDER, not into it.
+e2e_start_fails() {
+  local folder=$1 program=$2 environment=$3 message=$4 status=0 out err
+  out=$(mktemp) err=$(mktemp)
+  # shellcheck disable=SC2086 # the environment is words on purpose
+  (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY $environment timeout 10 "$program" \
+    </dev/null >"$out" 2>"$err") || status=$?
+  local what="$(basename "$program") with ${environment:-nothing set}"
+  local said written
+  said=$(cat "$err") written=$(cat "$out")
+  rm -f "$out" "$err"
+  ((status == 1)) || e2e_fail "$what: exit status $status, expected 1 (stderr: $said)"
+  [[ $said == "$(basename "$program"): $message" ]] || e2e_fail "$what: stderr reads \"$said\""
+  [[ -z $written ]] || e2e_fail "$what wrote to stdout: $written"
+}
