@@ -66,6 +66,8 @@ struct ConsoleState {
   bool presentSoon = false;
   std::uint64_t presentedGeneration = ~0ull;
   bool ending = false;
+  // The error report's line (UTF-8) once a report is made, for the end.
+  std::string reportLine;
 };
 
 ConsoleState& State();

@@ -54,6 +54,8 @@ std::string ReportLine(Failure failure) {
 // Steps shared by a failure and an interruption: channels out, then the key.
 [[noreturn]] void CloseAndAwaitKey(int status, std::string_view cp437Message) {
   ConsoleState& s = State();
+  // Kept for every end from here on, also one that comes instead of the key.
+  s.reportLine = Cp437ToUtf8(cp437Message);
   FlushAllQuietly();
   if (!s.platform->InputRedirected()) {
     LineEnd();
@@ -64,7 +66,7 @@ std::string ReportLine(Failure failure) {
     WaitForPress();
     LineEnd();
   }
-  FinishProgram(status, Cp437ToUtf8(cp437Message));
+  FinishProgram(status, s.reportLine);
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ void FinishProgram(int status, std::string_view message) {
 void Fail(Failure failure) {
   ConsoleState& s = State();
   // A failure while the program is already ending only ends it.
-  if (s.ending) FinishProgram(kFailureStatus, "");
+  if (s.ending) FinishProgram(kFailureStatus, s.reportLine);
   s.ending = true;
   const std::string line = ReportLine(failure);
   LineEnd();
@@ -96,9 +98,10 @@ void Interrupted() {
 }
 
 void EndByTermination(int status) {
-  State().ending = true;
+  ConsoleState& s = State();
+  s.ending = true;
   FlushAllQuietly();
-  FinishProgram(status, "");
+  FinishProgram(status, s.reportLine);
 }
 
 }  // namespace detail

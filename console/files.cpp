@@ -82,7 +82,8 @@ void WriteOrFail(Channel& c, std::size_t count) {
   const long long sizeBefore = FileSize(c.fd);
   const int error = WriteOut(c, count);
   if (!error) return;
-  if (error == ENOSPC) {
+  // The file-size limit (its signal ignored) fails a write as a full disk does.
+  if (error == ENOSPC || error == EFBIG) {
     // A full disk takes part of a line; cut it off again, so the file ends
     // with whole lines and the next table starts on a line of its own.
     if (ftruncate(c.fd, std::max(start, sizeBefore)) == 0) c.position = start;
@@ -139,8 +140,16 @@ void OpenOutputFile(std::string_view path, int channel, int bufferSize) {
   if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
     Fail(Failure::AccessError);
   }
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Without waiting: a FIFO in the log's place must not hold the program.
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) Fail(OpenFailure(errno));
+  // A log is written at positions, which a FIFO has not; refused here,
+  // before the other log is made.
+  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode)) {
+    close(fd);
+    Fail(Failure::AccessError);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(fd);

@@ -1,6 +1,8 @@
 // The console state, the key buffer with the keyboard status byte, showing
 // the frame, and the clock.
 
+#include <memory>
+
 #include "console/console.hpp"
 #include "console/console_state.hpp"
 
@@ -121,7 +123,9 @@ void StartConsole(Platform& platform, const Font& font) {
   for (Channel& c : State().channels) {
     if (c.open()) CloseQuietly(c);
   }
-  State() = ConsoleState{};
+  // Built on the heap: the state holds the whole frame, over 300 KB, which
+  // does not belong on the stack.
+  State() = std::move(*std::make_unique<ConsoleState>());
   ConsoleState& s = State();
   s.platform = &platform;
   s.font = &font;

@@ -28,14 +28,15 @@
 #include <term.h>
 
 #include "platform/audio/tone_player.hpp"
+#include "platform/ending_signals.hpp"
 #include "platform/terminal/terminal_cells.hpp"
 #include "platform/terminal/terminal_input_parser.hpp"
 
 namespace rundomat {
 namespace {
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Besides the ending signals: the terminal's own.
+constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // A signal handler reaches nothing but these. The handled signals only write
 // their number into the self-pipe; WaitInput does the work.
@@ -56,11 +57,15 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-// Runs once (SA_RESETHAND); the signal then strikes again with its default.
-void OnFatalSignal(int) {
-  if (!gCrashRestore.armed) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
-  [[maybe_unused]] const auto written = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
+// Runs once (SA_RESETHAND). The signal is raised again, so that its default
+// ends the process when the handler returns also when it was sent from
+// outside: a real fault would strike again, a kill would not.
+void OnFatalSignal(int signal) {
+  if (gCrashRestore.armed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
+    [[maybe_unused]] const auto written = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
+  }
+  raise(signal);
 }
 
 void Catch(int signal, void (*handler)(int), int flags) {
@@ -195,7 +200,9 @@ bool TerminalPlatform::Start(std::string& error) {
   ChooseUtf8Locale();
   // Our handlers stand before ncurses starts, so it installs none of its own.
   gSignalPipe = pipe_[1];
-  for (int signal : kHandledSignals) Catch(signal, OnSignal, SA_RESTART);
+  for (int signal : EndingSignals()) Catch(signal, OnSignal, SA_RESTART);
+  for (int signal : kTerminalSignals) Catch(signal, OnSignal, SA_RESTART);
+  IgnoreWriteSignals();
   screen_ = newterm(term, stdout, stdin);
   if (screen_ == nullptr) {
     error = "ncurses cannot drive the terminal TERM=" + std::string(term);
@@ -214,7 +221,7 @@ bool TerminalPlatform::Start(std::string& error) {
   curs_set(0);
   refresh();  // out with what ncurses has to say first, before our own writes
   ArmCrashRestore();
-  for (int signal : kFatalSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
+  for (int signal : kCrashSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
   Resize();
   return true;
 }
@@ -293,8 +300,9 @@ void TerminalPlatform::Restore() {
 
 void TerminalPlatform::ReleaseSignals() {
   if (gSignalPipe < 0) return;
-  for (int signal : kHandledSignals) Catch(signal, SIG_DFL, 0);
-  for (int signal : kFatalSignals) Catch(signal, SIG_DFL, 0);
+  for (int signal : EndingSignals()) Catch(signal, SIG_DFL, 0);
+  for (int signal : kTerminalSignals) Catch(signal, SIG_DFL, 0);
+  for (int signal : kCrashSignals) Catch(signal, SIG_DFL, 0);
   gSignalPipe = -1;
 }
 

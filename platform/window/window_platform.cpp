@@ -23,6 +23,7 @@
 
 #include "platform/audio/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
+#include "platform/ending_signals.hpp"
 #include "platform/window/key_mapping.hpp"
 #include "platform/window/window_layout.hpp"
 
@@ -35,23 +36,13 @@ constexpr int kTextHeight = kTextRows * kCellHeight;  // 400
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepSeconds = 0.1;
 
-// Signals that end the program like a closed window, with 128 + the signal.
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGINT);
-  return set;
-}
-
 // Waits for the ending signals on a thread of its own and posts each as an SDL
 // event, which wakes the main thread's wait. The signals are blocked in every
 // thread, so no handler runs and nothing happens inside a signal context.
 class SignalWatcher {
  public:
   explicit SignalWatcher(Uint32 eventType) : eventType_(eventType) {
-    const sigset_t set = EndingSignals();
+    const sigset_t set = EndingSignalSet();
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     if (signalFd_ >= 0 && stopFd_ >= 0) thread_ = std::thread([this] { Run(); });
@@ -419,8 +410,9 @@ std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& erro
   // Blocked before SDL starts any thread, so every thread inherits the mask
   // and the signals reach only the watcher.
   sigset_t previous;
-  const sigset_t ending = EndingSignals();
+  const sigset_t ending = EndingSignalSet();
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  IgnoreWriteSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // One scaled copy of a 640x480 picture a frame needs no GPU: SDL's own

@@ -79,5 +79,34 @@ TEST_F(ErrorReportTest, AnEndFromOutsideOrByEndProgramWritesNothingAndClosesTheC
   EXPECT_EQ(ReadBytes("f1.rnd"), "Runde 1\r\nRunde 2\r\nRunde 2\r\nRunde 2\r\nRunde 2\r\n");
 }
 
+TEST_F(ErrorReportTest, TheReportLineOutlivesAnEndThatComesInsteadOfTheKey) {
+  struct Case {
+    const char* what;
+    std::function<void()> program;
+    std::string typed;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a failure, then SIGTERM", [] { MoveCursor(31, 1); }, "", 128 + 15, "Unzulässiger Funktionsaufruf"},
+      {"a failure, then SIGHUP", [] { WriteToFile(9, {"x"}); }, "", 128 + 1, "Falscher Dateiname oder Dateinummer"},
+      {"a failure, then the window closed", [] { MoveCursor(31, 1); }, "", 1, "Unzulässiger Funktionsaufruf"},
+      {"Ctrl+C, then SIGTERM", [] { PromptText("Name: "); }, "\x03", 128 + 15, "*Unterbrochen*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartConsole(platform, TestFont());
+    SetGraphicsScreen();
+    const double now = platform.Elapsed();
+    platform.TypeAt(now + 0.1, c.typed);
+    platform.At(now + 0.2, InputEvent::Terminated(static_cast<std::uint8_t>(c.status)));
+    const RunResult r = RunProgram(c.program);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.message.substr(0, c.message.size()), c.message);
+    EXPECT_TRUE(Rows(1, 30).find("Beliebige Taste zum Fortsetzen drücken") != std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace rundomat::testing
