@@ -55,6 +55,16 @@ constexpr std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
+// The CP437 byte of a typed character, when it can stand in a text. Code
+// page 437 keeps pictures in its control bytes (0x0D is both "♪" and Enter),
+// and a typed character must never act as a control key nor put a line end
+// into a name: those have no typed form.
+constexpr std::optional<std::uint8_t> TypedCharacterToCp437(char32_t c) {
+  const std::optional<std::uint8_t> b = UnicodeToCp437(c);
+  if (b && *b < 0x20) return std::nullopt;
+  return b;
+}
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t c);
 // CP437 bytes as UTF-8 text, each byte through the table above.

@@ -111,7 +111,7 @@ bool CutOffUtf8(std::string_view s) {
 Step ParseUtf8(std::string_view s) {
   if (CutOffUtf8(s)) return Incomplete();
   const Utf8Step decoded = DecodeUtf8(s);
-  const auto cp437 = decoded.codePoint ? UnicodeToCp437(*decoded.codePoint) : std::nullopt;
+  const auto cp437 = decoded.codePoint ? TypedCharacterToCp437(*decoded.codePoint) : std::nullopt;
   if (!cp437) return {Step::Kind::Refused, {}, decoded.used};
   return Key(InputEvent::Char(*cp437), decoded.used);
 }

@@ -24,7 +24,8 @@
 #include "platform/audio/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
 #include "platform/ending_signals.hpp"
-#include "platform/window/key_mapping.hpp"
+#include "platform/window/display_connection.hpp"
+#include "platform/window/window_input.hpp"
 #include "platform/window/window_layout.hpp"
 
 namespace rundomat {
@@ -35,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTextHeight = kTextRows * kCellHeight;  // 400
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepSeconds = 0.1;
+constexpr std::chrono::seconds kConnectLimit{5};
 
 // Waits for the ending signals on a thread of its own and posts each as an SDL
 // event, which wakes the main thread's wait. The signals are blocked in every
@@ -151,6 +153,8 @@ class WindowPlatform : public Platform {
     lockBitsAtStart_ = ReadLockBits();
     tones_.emplace();
     SDL_StartTextInput();
+    // Each X event first, for the modifiers of a key's own moment.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     Upload();
     Show();
     return true;
@@ -284,42 +288,24 @@ class WindowPlatform : public Platform {
   void Drain(std::vector<InputEvent>& events) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) Handle(e, events);
-    SettleKeypad(events);
+    input_.Settle(events);
     if (needsShow_) {
       needsShow_ = false;
       Show();
     }
   }
 
-  // A keypad key whose digit did not follow as text was a cursor key.
-  void SettleKeypad(std::vector<InputEvent>& events) {
-    if (!keypadKey_) return;
-    MapKey(*keypadKey_, events);
-    keypadKey_.reset();
-  }
-
   void Handle(const SDL_Event& e, std::vector<InputEvent>& events) {
-    if (e.type != SDL_TEXTINPUT) SettleKeypad(events);
+    WindowInputActions actions;
+    input_.Feed(e, events, actions);
+    for (int i = 0; i < actions.refused; ++i) Beep();
+    if (actions.toggleFullScreen) ToggleFullScreen();
     switch (e.type) {
       case SDL_QUIT:
         events.push_back(InputEvent::Terminated(1));
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11) {
-          if (!e.key.repeat) ToggleFullScreen();
-        } else if (const auto cursor = KeypadCursorKey(e.key.keysym.sym)) {
-          keypadKey_ = e.key;
-          keypadKey_->keysym.sym = *cursor;
-        } else {
-          MapKey(e.key, events);
-        }
-        break;
-      case SDL_KEYUP:
-        if (e.key.keysym.sym != SDLK_F11) MapKey(e.key, events);
-        break;
-      case SDL_TEXTINPUT:
-        keypadKey_.reset();  // the keypad gave a digit
-        MapText(e.text.text, events);
+      case SDL_SYSWMEVENT:
+        TakeKeyMoment(*e.syswm.msg);
         break;
       case SDL_WINDOWEVENT:
         needsShow_ = true;
@@ -334,6 +320,18 @@ class WindowPlatform : public Platform {
           events.push_back(InputEvent::Terminated(static_cast<std::uint8_t>(128 + e.user.code)));
         }
     }
+  }
+
+  // X keeps the modifiers held before a key in the key's own event.
+  void TakeKeyMoment(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = message.msg.x11.event;
+    if (x.type != KeyPress && x.type != KeyRelease) return;
+    Uint16 held = 0;
+    if (x.xkey.state & ShiftMask) held |= KMOD_SHIFT;
+    if (x.xkey.state & ControlMask) held |= KMOD_CTRL;
+    if (x.xkey.state & Mod1Mask) held |= KMOD_ALT;
+    input_.KeyMoment(held);
   }
 
   void ToggleFullScreen() {
@@ -368,7 +366,7 @@ class WindowPlatform : public Platform {
   std::uint64_t shownGeneration_ = ~0ull;
   ScreenMode shownMode_ = ScreenMode::Graphics;
   bool needsShow_ = false;
-  std::optional<SDL_KeyboardEvent> keypadKey_;
+  WindowInput input_;
 
   Uint32 signalEvent_ = static_cast<Uint32>(-1);
   std::optional<SignalWatcher> watcher_;
@@ -387,6 +385,8 @@ bool IsHeadless(const char* driver) {
 }
 
 bool InitVideo(std::string& error) {
+  // A failed connection is SDL's to report; one that hangs is not.
+  if (!XServerAnswers(kConnectLimit, error)) return false;
   {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -426,6 +426,7 @@ std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& erro
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return nullptr;
   }
+  EndOnDisplayLoss();
   auto platform = std::make_unique<WindowPlatform>(font, previous);
   if (!platform->Open(error)) return nullptr;
   return platform;

@@ -79,6 +79,31 @@ e2e_wait_exit "$pid"
 ((e2e_status == 129)) || e2e_fail "SIGHUP ended the probe with status $e2e_status, expected 129"
 echo "SIGHUP: status 129"
 
+# "Gg" typed 100 times with no time between the keys, as a lap sensor may:
+# each letter as shifted at its own moment, none lost. Then characters that
+# have no place in a text (code page 437 keeps "♪" in the byte of Enter, "€"
+# it has not) give nothing and leave the letters around them as they are.
+fast_file="$e2e_dir/fast.out"
+e2e_launch "$e2e_probe" "$e2e_platform" --keys "$fast_file" --ready "$e2e_dir/ready.fast"
+pid=$e2e_pid
+e2e_wait_for 10 test -s "$e2e_dir/ready.fast" || e2e_fail "the probe for fast keys did not get ready"
+window=$(e2e_window "$pid")
+xdotool windowfocus --sync "$window"
+xdotool type --delay 0 "$(printf 'Gg%.0s' {1..100})"
+e2e_wait_for 10 e2e_has_lines "$fast_file" 200 || e2e_fail "of 200 fast keys $(wc -l <"$fast_file") arrived"
+big=$(grep -cx 47 "$fast_file" || true) small=$(grep -cx 67 "$fast_file" || true)
+[[ $(paste -sd' ' "$fast_file") == "$(printf '47 67 %.0s' {1..99})47 67" ]] ||
+  e2e_fail "\"Gg\" 100 times at 0 ms gave $big G and $small g, not alternating"
+echo "Gg 100 times at 0 ms: 100 G and 100 g, in their order"
+xdotool type --delay 30 "x♪€☺y"
+e2e_wait_for 5 e2e_has_lines "$fast_file" 202 || e2e_fail "x and y did not arrive around the refused characters"
+sleep 0.3
+[[ $(tail -n +201 "$fast_file" | paste -sd' ') == "78 79" ]] ||
+  e2e_fail "x♪€☺y gave $(tail -n +201 "$fast_file" | paste -sd' ')"
+echo "x♪€☺y: x and y, nothing between them"
+kill -TERM "$pid"
+e2e_wait_exit "$pid"
+
 # A failing console call: the error report waits for a key, then the message
 # goes to stderr as UTF-8 and the program ends with the console's status.
 failure_status="${RUNDOMAT_E2E_FAILURE_STATUS:-1}"

@@ -26,6 +26,10 @@ const Case kCases[] = {
     {"box drawing and Greek", "\xE2\x95\x94\xCE\xB1", {C(0xC9), C(0xE0)}},
     {"no CP437 form: refused", "a\xE2\x82\xAC" "b", {C('a'), C('b')}, 1},
     {"invalid UTF-8: refused", "\xFF\xBFx", {C('x')}, 2},
+    // Characters that code page 437 keeps in its control bytes: "♪" (0x0D,
+    // Enter), "☺" (0x01), "→" (0x1A), "◘" (0x08, Backspace).
+    {"CP437 control pictures: refused", "A\xE2\x99\xAA" "b\xE2\x98\xBA\xE2\x86\x92\xE2\x97\x98" "c",
+     {C('A'), C('b'), C('c')}, 4},
     {"Enter as CR or LF", "\r\n", {C(0x0D), C(0x0D)}},
     {"Backspace as DEL or BS", "\x7F\x08", {C(0x08), C(0x08)}},
     {"Tab, Ctrl+C, Ctrl+A", "\t\x03\x01", {C(0x09), C(0x03), C(0x01)}},

@@ -35,6 +35,13 @@ e2e_begin() {
   e2e_require_program "$e2e_probe"
   e2e_dir=$(mktemp -d)
   trap e2e_cleanup EXIT
+  e2e_xvfb_start
+}
+
+# e2e_xvfb_start : a new Xvfb as `e2e_begin` starts it, now the DISPLAY; for a
+# script whose X server went away.
+e2e_xvfb_start() {
+  rm -f "$e2e_dir/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
   e2e_xvfb_pid=$!
   local i
