@@ -1,7 +1,12 @@
 #include "platform/font.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -41,6 +46,52 @@ bool ParseGlyph(const std::string& digits, Font::Glyph& glyph) {
   return true;
 }
 
+// unifont's hex file is about 4 MB; anything ten times its size is no font.
+constexpr std::size_t kMaxFontBytes = 40u << 20;
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+  throw std::runtime_error("font file " + path + " " + why);
+}
+
+// Hands each line of the file to `onLine`, when it is a regular file of a
+// sane size: a device could give bytes for ever and a FIFO wait for ever.
+template <typename OnLine>
+void ReadFontLines(const std::string& path, OnLine onLine) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Refuse(path, "cannot be read (Debian's package unifont installs it)");
+  const std::string tooLarge = "is larger than " + std::to_string(kMaxFontBytes >> 20) + " MiB";
+  struct stat st {};
+  std::string why;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+  } else if (static_cast<std::size_t>(st.st_size) > kMaxFontBytes) {
+    why = tooLarge;
+  }
+  // The size may not tell (files of /proc show 0): the limit holds for what is read.
+  std::size_t total = 0;
+  std::string line;
+  char chunk[65536];
+  while (why.empty()) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = "cannot be read (Debian's package unifont installs it)";
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxFontBytes) why = tooLarge;
+    for (const char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      onLine(line);
+      line.clear();
+    }
+  }
+  close(fd);
+  if (!why.empty()) Refuse(path, why);
+  if (!line.empty()) onLine(line);
+}
+
 }  // namespace
 
 std::string Font::DefaultPath() {
@@ -49,34 +100,28 @@ std::string Font::DefaultPath() {
 }
 
 Font Font::LoadHex(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    throw std::runtime_error("font file " + path +
-                             " cannot be read (Debian's package unifont installs it)");
-  }
   std::unordered_map<char32_t, int> wanted;
   for (int b = 0; b < 256; ++b) wanted.emplace(kCp437ToUnicode[b], b);
 
   Font font;
   std::array<bool, 256> found{};
-  std::string line;
-  while (std::getline(in, line)) {
+  ReadFontLines(path, [&](const std::string& line) {
     auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
+    if (colon == std::string::npos) return;
     char32_t code = static_cast<char32_t>(std::strtoul(line.substr(0, colon).c_str(), nullptr, 16));
     auto it = wanted.find(code);
-    if (it == wanted.end()) continue;
+    if (it == wanted.end()) return;
     Glyph glyph{};
     std::string digits = line.substr(colon + 1);
     while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) digits.pop_back();
-    if (!ParseGlyph(digits, glyph)) continue;
+    if (!ParseGlyph(digits, glyph)) return;
     for (int b = 0; b < 256; ++b) {
       if (kCp437ToUnicode[b] == code) {
         font.glyphs_[b] = glyph;
         found[b] = true;
       }
     }
-  }
+  });
   for (int b = 0; b < 256; ++b) {
     if (!found[b]) {
       throw std::runtime_error("font file " + path + " has no glyph for CP437 byte " +

@@ -2,8 +2,10 @@
 // with the lap-key lockout that the build gives them.
 
 #include <cstdio>
-#include <exception>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "console/console.hpp"
 #include "programs/platform_choice.hpp"
@@ -24,19 +26,29 @@ rundomat::RaceOptions BuildOptions() {
 int main() {
   using namespace rundomat;
   static Font font;
+  static std::unique_ptr<Platform> platform;
   try {
-    font = Font::LoadHex(Font::DefaultPath());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, e.what());
+    try {
+      font = Font::LoadHex(Font::DefaultPath());
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, e.what());
+      return 1;
+    }
+    std::string error;
+    platform = OpenChosenPlatform(font, error);
+    if (!platform) {
+      std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, error.c_str());
+      return 1;
+    }
+    StartConsole(*platform, font);
+    static RaceState race;
+    RaceControl(BuildOptions(), race);
+  } catch (const std::bad_alloc&) {
+    // A limit on memory: every log line so far is in its file; the display
+    // is given back with the reason.
+    const std::string message = std::string(RUNDOMAT_PROGRAM_NAME) + ": not enough memory";
+    if (platform) platform->Exit(1, message);
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }
-  std::string error;
-  static std::unique_ptr<Platform> platform = OpenChosenPlatform(font, error);
-  if (!platform) {
-    std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, error.c_str());
-    return 1;
-  }
-  StartConsole(*platform, font);
-  static RaceState race;
-  RaceControl(BuildOptions(), race);
 }

@@ -120,6 +120,16 @@ void ChooseUtf8Locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+constexpr const char* kTooFewFiles = "the terminal display needs more open files than the limit allows (ulimit -n)";
+
+// ncurses says nothing of why it failed; a start that reached the limit of
+// open files must not blame the terminal.
+bool OutOfFiles() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd < 0 && errno == EMFILE;
+}
+
 class TerminalPlatform final : public Platform {
  public:
   bool Start(std::string& error);
@@ -193,7 +203,7 @@ bool TerminalPlatform::Start(std::string& error) {
     return false;
   }
   if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("no pipe for the signals: ") + std::strerror(errno);
+    error = errno == EMFILE ? kTooFewFiles : std::string("no pipe for the signals: ") + std::strerror(errno);
     return false;
   }
   tcgetattr(STDIN_FILENO, &shellModes_);
@@ -203,9 +213,13 @@ bool TerminalPlatform::Start(std::string& error) {
   for (int signal : EndingSignals()) Catch(signal, OnSignal, SA_RESTART);
   for (int signal : kTerminalSignals) Catch(signal, OnSignal, SA_RESTART);
   IgnoreWriteSignals();
+  errno = 0;
   screen_ = newterm(term, stdout, stdin);
   if (screen_ == nullptr) {
-    error = "ncurses cannot drive the terminal TERM=" + std::string(term);
+    const bool outOfMemory = errno == ENOMEM;
+    error = outOfMemory   ? "not enough memory"
+            : OutOfFiles() ? kTooFewFiles
+                           : "ncurses cannot drive the terminal TERM=" + std::string(term);
     return false;
   }
   // The switch between the screens is ours: ncurses enters the alternate

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Faults of the lap log files, on the real programs under tmux (terminal
-# platform): the disk fills during a race (a small tmpfs), f1.rnd is
-# read-only, the folder cannot be written (a read-only mount), and a second
-# rundomat runs in the same folder. Each ends with its report line, on the
-# screen and on stderr, waits for a key, ends with status 1, and keeps every
-# byte of the logs that was written before.
+# platform): the disk fills during a race (a small tmpfs), a write goes over
+# the file-size limit, f1.rnd is read-only, f1.rnd is a FIFO, the folder
+# cannot be written (a read-only mount), and a second rundomat runs in the
+# same folder. Each ends with its report line, on the screen and on stderr,
+# waits for a key, ends with status 1, and keeps every byte of the logs that
+# was written before. A report whose key wait SIGTERM ends instead still
+# leaves its line on stderr.
 set -euo pipefail
 test_name=fault_files
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/lap_logs.sh"
-tmux_begin iconv mount umount mountpoint cmp dd df
+tmux_begin iconv mount umount mountpoint cmp dd df prlimit mkfifo
 for p in rundomat rundomat2; do
   e2e_require_program "$e2e_programs/$p"
 done
@@ -22,12 +24,13 @@ unmount_all() {
 }
 tmux_cleanup_steps+=(unmount_all)
 
-# start NAME DIR PROGRAM : the program in an 80x30 session of its own, in DIR.
-# Its stderr and exit status go to $root/NAME.stderr and NAME.status, outside
-# the folder under test.
+# start NAME DIR PROGRAM [LIMIT] : the program in an 80x30 session of its own,
+# in DIR, under prlimit's LIMIT if one is given. Its stderr and exit status go
+# to $root/NAME.stderr and NAME.status, outside the folder under test; its
+# pid to NAME.pid.
 start() {
-  local name=$1 dir=$2 program=$3
-  pane_start "$name" "cd '$dir' && RUNDOMAT_DISPLAY=terminal '$e2e_programs/$program' 2>'$root/$name.stderr'; echo \$? >'$root/$name.status'; sleep 600"
+  local name=$1 dir=$2 program=$3 limit=${4:-}
+  pane_start "$name" "cd '$dir' && RUNDOMAT_DISPLAY=terminal ${limit:+prlimit $limit} sh -c 'echo \$\$ >\"$root/$name.pid\"; exec \"\$0\"' '$e2e_programs/$program' 2>'$root/$name.stderr'; echo \$? >'$root/$name.status'; sleep 600"
 }
 # ends_reported NAME LINE : the report line on the screen, the prompt for a
 # key, still running until the key; then status 1 and the line on stderr.
@@ -96,6 +99,29 @@ full_rows=$(lap_rows "$disk/f1.rnd")
 [[ $full_rows =~ ^[0-9]+$ ]] && ((full_rows > 3)) || e2e_fail "f1.rnd after the full disk: $full_rows"
 echo "full disk: f1.rnd $(stat -c %s "$disk/f1.rnd") bytes: the $full_kept bytes of before kept, then $full_rows whole lap rows"
 
+# --- The file-size limit (1024 bytes) reached during a race: f1.rnd starts
+# with 846 bytes (an earlier table's head and 23 rows), the header of 133
+# makes 979, the first lap row of 34 makes 1013, and the second does not fit.
+limited=$root/limited
+mkdir "$limited"
+{
+  printf '%s' "${earlier%%$'\xb3  1'*}"
+  for ((i = 0; i < 23; i++)); do printf '\xb3 %2d        12.340       12.340\xb3\r\n' "$i"; done
+} >"$limited/f1.rnd"
+(($(stat -c %s "$limited/f1.rnd") == 846)) || e2e_fail "the earlier f1.rnd has $(stat -c %s "$limited/f1.rnd") bytes, not 846"
+cp "$limited/f1.rnd" "$root/limited.earlier"
+start limited "$limited" rundomat2 --fsize=1024
+pane_dialogue limited 0 Anna Bert
+pane_wait limited 5 "im Stoppmodus"
+pane_countdown limited
+pane_type limited gg
+ends_reported limited "Diskette/Festplatte voll in Modul RUNDOMAT an Adresse 3000:0070"
+kept "$root/limited.earlier" "$limited/f1.rnd" >/dev/null
+(($(bytes_after_last_line "$limited/f1.rnd") == 0)) || e2e_fail "f1.rnd ends inside a row at the file-size limit"
+[[ $(stat -c %s "$limited/f1.rnd"):$(lap_rows "$limited/f1.rnd") == 1013:1 ]] ||
+  e2e_fail "at the file-size limit f1.rnd has $(stat -c %s "$limited/f1.rnd") bytes and $(lap_rows "$limited/f1.rnd") lap rows, expected 1013 and 1"
+echo "file-size limit 1024: the report, status 1, f1.rnd 1013 bytes of whole lines with the first lap"
+
 # --- f1.rnd is read-only: the first set-up fails, nothing is written.
 readonly_dir=$root/readonly
 mkdir "$readonly_dir"
@@ -106,6 +132,23 @@ pane_dialogue readonly 0 Anna Bert
 ends_reported readonly "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"
 cmp -s "$root/f1.earlier" "$readonly_dir/f1.rnd" || e2e_fail "the read-only f1.rnd changed"
 [[ ! -e $readonly_dir/f2.rnd ]] || e2e_fail "f2.rnd was made although f1.rnd could not be opened"
+
+# --- f1.rnd is a FIFO: refused at once, before f2.rnd is made. The report's
+# key wait is ended by SIGTERM: its status, and the line still on stderr.
+fifo_dir=$root/fifo
+mkdir "$fifo_dir"
+mkfifo "$fifo_dir/f1.rnd"
+start fifo "$fifo_dir" rundomat
+pane_dialogue fifo 0 Anna Bert
+pane_wait fifo 10 "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"
+pane_wait fifo 5 "Beliebige Taste zum Fortsetzen drücken"
+[[ $(ls -A "$fifo_dir") == f1.rnd ]] || e2e_fail "with f1.rnd a FIFO the folder holds: $(ls -A "$fifo_dir")"
+kill -TERM "$(cat "$root/fifo.pid")"
+pane_wait_file fifo 5 "$root/fifo.status"
+[[ $(cat "$root/fifo.status") == 143 ]] || e2e_fail "SIGTERM in the report's wait: status $(cat "$root/fifo.status")"
+[[ $(cat "$root/fifo.stderr") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050" ]] ||
+  e2e_fail "SIGTERM in the report's wait: stderr reads \"$(cat "$root/fifo.stderr")\""
+echo "f1.rnd a FIFO: the report, no f2.rnd; SIGTERM in its wait: status 143 and the line on stderr"
 
 # --- The folder cannot be written: a read-only mount with an earlier f2.rnd.
 rofs=$root/rofs
