@@ -24,6 +24,7 @@
 #include "platform/audio/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
 #include "platform/ending_signals.hpp"
+#include "platform/window/bare_full_screen.hpp"
 #include "platform/window/display_connection.hpp"
 #include "platform/window/window_input.hpp"
 #include "platform/window/window_layout.hpp"
@@ -149,6 +150,9 @@ class WindowPlatform : public Platform {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       lights_.emplace(info.info.x11.display);
+      if (!BareFullScreen::WindowManagerRuns(info.info.x11.display)) {
+        bareFullScreen_.emplace(info.info.x11.display, info.info.x11.window);
+      }
     }
     lockBitsAtStart_ = ReadLockBits();
     tones_.emplace();
@@ -335,6 +339,10 @@ class WindowPlatform : public Platform {
   }
 
   void ToggleFullScreen() {
+    if (bareFullScreen_) {
+      bareFullScreen_->Toggle();
+      return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     needsShow_ = true;
@@ -371,6 +379,7 @@ class WindowPlatform : public Platform {
   Uint32 signalEvent_ = static_cast<Uint32>(-1);
   std::optional<SignalWatcher> watcher_;
   std::optional<X11Lights> lights_;
+  std::optional<BareFullScreen> bareFullScreen_;
   std::optional<TonePlayer> tones_;
   std::uint8_t lockBitsAtStart_ = 0;
   bool lightsChanged_ = false;

@@ -106,7 +106,7 @@ limited=$root/limited
 mkdir "$limited"
 {
   printf '%s' "${earlier%%$'\xb3  1'*}"
-  for ((i = 0; i < 23; i++)); do printf '\xb3 %2d        12.340       12.340\xb3\r\n' "$i"; done
+  for ((i = 1; i <= 23; i++)); do printf '\xb3 %2d        12.340       12.340\xb3\r\n' "$i"; done
 } >"$limited/f1.rnd"
 (($(stat -c %s "$limited/f1.rnd") == 846)) || e2e_fail "the earlier f1.rnd has $(stat -c %s "$limited/f1.rnd") bytes, not 846"
 cp "$limited/f1.rnd" "$root/limited.earlier"

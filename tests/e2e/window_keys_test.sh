@@ -101,6 +101,30 @@ sleep 0.3
 [[ $(tail -n +201 "$fast_file" | paste -sd' ') == "78 79" ]] ||
   e2e_fail "x♪€☺y gave $(tail -n +201 "$fast_file" | paste -sd' ')"
 echo "x♪€☺y: x and y, nothing between them"
+
+# F11 without a window manager (Xvfb runs none): the window covers the
+# screen, and the next F11 gives it its place back. A key right behind F11 is
+# read at once, not after a wait for a window manager that does not come: the
+# key file's time of change against the moment the keys were sent.
+geometry() { xdotool getwindowgeometry "$window" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'; }
+geometry_is() { [[ $(geometry) == "$1" ]]; }
+before=$(geometry)
+delays=()
+for toggle in 1 2 3 4; do
+  lines=$(wc -l <"$fast_file")
+  sent=$EPOCHREALTIME
+  xdotool key --delay 0 F11 g
+  e2e_wait_for 5 e2e_has_lines "$fast_file" $((lines + 1)) || e2e_fail "the g behind F11 did not arrive"
+  delays+=("$(awk -v a="$sent" -v b="$(stat -c %.9Y "$fast_file")" 'BEGIN { printf "%.3f", b - a }')")
+  if ((toggle % 2)); then
+    e2e_wait_for 5 geometry_is "0,0 1600x1200" || e2e_fail "after F11 the window stands at $(geometry), not over the screen"
+  else
+    e2e_wait_for 5 geometry_is "$before" || e2e_fail "after the second F11 the window stands at $(geometry), not at $before"
+  fi
+done
+slowest=$(printf '%s\n' "${delays[@]}" | sort -n | tail -n1)
+awk -v d="$slowest" 'BEGIN { exit !(d < 0.06) }' || e2e_fail "a key behind F11 was read $slowest s after it was sent"
+echo "F11: the window covers the screen and comes back ($before); a key behind it read within $slowest s"
 kill -TERM "$pid"
 e2e_wait_exit "$pid"
 
