@@ -56,6 +56,7 @@ std::string ReportLine(Failure failure) {
   ConsoleState& s = State();
   // Kept for every end from here on, also one that comes instead of the key.
   s.reportLine = Cp437ToUtf8(cp437Message);
+  s.platform->KeepReport(s.reportLine);
   FlushAllQuietly();
   if (!s.platform->InputRedirected()) {
     LineEnd();

@@ -132,6 +132,10 @@ class Platform {
   // Restores the display the program found, prints `message` (UTF-8, may be
   // empty) where the user still sees it after the end, and ends the program.
   [[noreturn]] virtual void Exit(int status, std::string_view message) = 0;
+
+  // The error report's line (UTF-8), which an end that does not pass through
+  // Exit (a lost display, a crash) must still leave where Exit would.
+  virtual void KeepReport(std::string_view line) = 0;
 };
 
 }  // namespace rundomat

@@ -67,6 +67,8 @@ class SimulatedPlatform : public Platform {
   std::uint8_t LockBitsAtStart() override { return lockBitsAtStart_; }
   bool InputRedirected() override { return redirected_; }
   [[noreturn]] void Exit(int status, std::string_view message) override;
+  void KeepReport(std::string_view line) override { keptReport_ = line; }
+  const std::string& keptReport() const { return keptReport_; }
 
   static constexpr double kStartMonotonic = 1000.0;
 
@@ -88,6 +90,7 @@ class SimulatedPlatform : public Platform {
   bool redirected_ = false;
   int beeps_ = 0;
   int presents_ = 0;
+  std::string keptReport_;
 };
 
 }  // namespace rundomat

@@ -47,6 +47,8 @@ struct CrashRestore {
   termios shellModes{};
   char leave[128]{};
   std::size_t leaveLength = 0;
+  char report[512]{};  // the error report's line with its line end, once there is one
+  std::size_t reportLength = 0;
 };
 CrashRestore gCrashRestore;
 
@@ -63,7 +65,8 @@ void OnSignal(int signal) {
 void OnFatalSignal(int signal) {
   if (gCrashRestore.armed) {
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
-    [[maybe_unused]] const auto written = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
+    [[maybe_unused]] const auto left = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
+    [[maybe_unused]] const auto said = write(STDERR_FILENO, gCrashRestore.report, gCrashRestore.reportLength);
   }
   raise(signal);
 }
@@ -145,6 +148,7 @@ class TerminalPlatform final : public Platform {
   std::uint8_t LockBitsAtStart() override { return 0; }
   bool InputRedirected() override { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }
   [[noreturn]] void Exit(int status, std::string_view message) override;
+  void KeepReport(std::string_view line) override;
 
  private:
   void TakeKeyboard();
@@ -324,6 +328,14 @@ void TerminalPlatform::Exit(int status, std::string_view message) {
   Restore();
   if (!message.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::exit(status);
+}
+
+void TerminalPlatform::KeepReport(std::string_view line) {
+  const std::size_t length = std::min(line.size(), sizeof gCrashRestore.report - 1);
+  gCrashRestore.reportLength = 0;
+  std::memcpy(gCrashRestore.report, line.data(), length);
+  gCrashRestore.report[length] = '\n';
+  gCrashRestore.reportLength = length + 1;
 }
 
 void TerminalPlatform::Present(const ScreenFrame& frame) {

@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string_view>
 #include <thread>
@@ -13,9 +15,14 @@ namespace {
 
 constexpr std::string_view kLost = "Verbindung zum Bildschirm verloren\n";
 
+// Xlib's handler gets no context of ours, so the report's line waits here.
+char gReport[512];
+std::size_t gReportLength = 0;
+
 // Runs inside Xlib and may be on any thread: only write and _exit.
 int OnDisplayLost(Display*) {
-  [[maybe_unused]] const auto written = write(STDERR_FILENO, kLost.data(), kLost.size());
+  [[maybe_unused]] const auto report = write(STDERR_FILENO, gReport, gReportLength);
+  [[maybe_unused]] const auto lost = write(STDERR_FILENO, kLost.data(), kLost.size());
   _exit(1);
 }
 
@@ -39,5 +46,12 @@ bool XServerAnswers(std::chrono::seconds limit, std::string& error) {
 }
 
 void EndOnDisplayLoss() { XSetIOErrorHandler(OnDisplayLost); }
+
+void KeepReportForDisplayLoss(std::string_view line) {
+  const std::size_t length = std::min(line.size(), sizeof gReport - 1);
+  std::memcpy(gReport, line.data(), length);
+  gReport[length] = '\n';
+  gReportLength = length + 1;
+}
 
 }  // namespace rundomat

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace rundomat {
 
@@ -19,5 +20,9 @@ bool XServerAnswers(std::chrono::seconds limit, std::string& error);
 // without any teardown. The lap logs lose nothing: their lines are written
 // out as each ends.
 void EndOnDisplayLoss();
+
+// The error report's line, written before that one when the display is lost
+// after a report.
+void KeepReportForDisplayLoss(std::string_view line);
 
 }  // namespace rundomat

@@ -217,6 +217,7 @@ class WindowPlatform : public Platform {
   }
   std::uint8_t LockBitsAtStart() override { return lockBitsAtStart_; }
   bool InputRedirected() override { return false; }
+  void KeepReport(std::string_view line) override { KeepReportForDisplayLoss(line); }
 
   [[noreturn]] void Exit(int status, std::string_view message) override {
     Close();

@@ -104,6 +104,7 @@ TEST_F(ErrorReportTest, TheReportLineOutlivesAnEndThatComesInsteadOfTheKey) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.message.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(platform.keptReport(), r.message) << "an end past Exit would lose the line";
     EXPECT_TRUE(Rows(1, 30).find("Beliebige Taste zum Fortsetzen drücken") != std::string::npos);
   }
 }

@@ -5,6 +5,7 @@
 # "Verbindung zum Bildschirm verloren" on stderr, and the logs are byte for
 # byte what they were before: an earlier table and everything this run wrote.
 # The lock is gone with the program: a new run in the folder opens the logs.
+# Lost while an error report waits for its key, the report's line comes first.
 # Then an X server that accepts but never answers: the start gives up with
 # one line instead of hanging.
 set -euo pipefail
@@ -65,10 +66,11 @@ lose_display() {
   cp f1.rnd "$e2e_dir/f1.before"
   [[ -e f2.rnd ]] && cp f2.rnd "$e2e_dir/f2.before" || rm -f "$e2e_dir/f2.before"
   local start=$EPOCHREALTIME took
+  # Out of the job table, so the shell does not report its death.
+  disown "$e2e_xvfb_pid"
   kill -KILL "$e2e_xvfb_pid"
   e2e_wait_for 2 ended "$pid" || e2e_fail "$phase.$run: the program runs on 2 s after its X server was killed"
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
-  wait "$e2e_xvfb_pid" 2>/dev/null || true
   e2e_wait_exit "$pid"
   ((e2e_status == 1)) || e2e_fail "$phase.$run: exit status $e2e_status, expected 1"
   [[ $(cat "$e2e_dir/stderr.$pid") == "Verbindung zum Bildschirm verloren" ]] ||
@@ -88,6 +90,29 @@ for phase in dialogue stop countdown race farewell; do
   for run in 1 2 3 4; do lose_display "$phase" "$run"; done
   echo "$phase: 4 runs, each ended with status 1 and the line, logs unchanged"
 done
+# A report (f1.rnd read-only) waits for its key when the X server dies.
+mkdir "$e2e_dir/report"
+cd "$e2e_dir/report"
+cp ../earlier f1.rnd
+chmod 444 f1.rnd
+e2e_launch env RUNDOMAT_DISPLAY=window "$program"
+pid=$e2e_pid
+window=$(e2e_window "$pid")
+e2e_dialogue "$window" 0 Anna Bert
+# The dialogue and the report take milliseconds; a kill before the report
+# would fail the check of stderr below, not pass it.
+sleep 1
+disown "$e2e_xvfb_pid"
+kill -KILL "$e2e_xvfb_pid"
+e2e_wait_for 2 ended "$pid" || e2e_fail "in the report's wait: the program runs on 2 s after its X server was killed"
+e2e_wait_exit "$pid"
+((e2e_status == 1)) || e2e_fail "in the report's wait: exit status $e2e_status, expected 1"
+[[ $(cat "$e2e_dir/stderr.$pid") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"$'\n'"Verbindung zum Bildschirm verloren" ]] ||
+  e2e_fail "in the report's wait, stderr reads \"$(cat "$e2e_dir/stderr.$pid")\""
+cd "$e2e_dir"
+e2e_xvfb_start
+echo "in the report's wait: status 1, the report's line, then the lost display's"
+
 echo "from the kill to the end (polled every 0.05 s): longest $(printf '%s\n' "${e2e_durations[@]}" | sort -n | tail -n1) s of 20"
 
 # An X server that is stopped accepts the connection and never answers.

@@ -149,6 +149,17 @@ pane_wait_file fifo 5 "$root/fifo.status"
 [[ $(cat "$root/fifo.stderr") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050" ]] ||
   e2e_fail "SIGTERM in the report's wait: stderr reads \"$(cat "$root/fifo.stderr")\""
 echo "f1.rnd a FIFO: the report, no f2.rnd; SIGTERM in its wait: status 143 and the line on stderr"
+# Again, and a crash signal in the wait: the line on stderr all the same.
+rm -rf "$fifo_dir" && mkdir "$fifo_dir" && mkfifo "$fifo_dir/f1.rnd"
+start crash "$fifo_dir" rundomat
+pane_dialogue crash 0 Anna Bert
+pane_wait crash 5 "Beliebige Taste zum Fortsetzen drücken"
+kill -SEGV "$(cat "$root/crash.pid")"
+pane_wait_file crash 5 "$root/crash.status"
+[[ $(cat "$root/crash.status") == 139 ]] || e2e_fail "SIGSEGV in the report's wait: status $(cat "$root/crash.status")"
+[[ $(cat "$root/crash.stderr") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050" ]] ||
+  e2e_fail "SIGSEGV in the report's wait: stderr reads \"$(cat "$root/crash.stderr")\""
+echo "SIGSEGV in the report's wait: status 139 and the line on stderr"
 
 # --- The folder cannot be written: a read-only mount with an earlier f2.rnd.
 rofs=$root/rofs
