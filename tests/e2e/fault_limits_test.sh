@@ -18,18 +18,12 @@ limited() {
   mkdir "$dir"
   pane_start "$name" "cd '$dir' && stty -a >'$root/$name.before' && RUNDOMAT_DISPLAY=terminal prlimit $limit '$program' 2>'$root/$name.stderr'; echo \$? >'$root/$name.status'; stty -a >'$root/$name.after'; sleep 600"
 }
-# modes_kept NAME : the terminal's modes after the program are those before it.
-modes_kept() {
-  e2e_wait_for 5 test -s "$root/$1.after" || e2e_fail "$1: no stty -a after the program"
-  cmp -s "$root/$1.before" "$root/$1.after" ||
-    e2e_fail "$1 left the terminal changed: $(diff "$root/$1.before" "$root/$1.after" | tr '\n' ' ')"
-}
 # ends_with NAME STATUS LINE : the run ended with STATUS and LINE on stderr.
 ends_with() {
   pane_wait_file "$1" 5 "$root/$1.status"
   [[ $(cat "$root/$1.status") == "$2" ]] || e2e_fail "$1: exit status $(cat "$root/$1.status"), expected $2 (stderr: $(cat "$root/$1.stderr"))"
   [[ $(cat "$root/$1.stderr") == "$3" ]] || e2e_fail "$1: stderr reads \"$(cat "$root/$1.stderr")\""
-  modes_kept "$1"
+  pane_modes_kept "$1"
 }
 
 # A stack of 256 KiB: the dialogue, stop mode, the farewell; status 0.

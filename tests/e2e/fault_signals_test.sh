@@ -43,13 +43,6 @@ race_until_signal() {
   kill "-$signal" "$(cat "$root/$name.pid")"
 }
 
-# modes_kept NAME : the terminal's modes after the program are those before it.
-modes_kept() {
-  e2e_wait_for 5 test -s "$root/$1.after" || e2e_fail "$1: no stty -a after the program"
-  cmp -s "$root/$1.before" "$root/$1.after" ||
-    e2e_fail "$1 left the terminal changed: $(diff "$root/$1.before" "$root/$1.after" | tr '\n' ' ')"
-}
-
 # signal_race SIGNAL STATUS : the race, the signal, then its end with STATUS.
 signal_race() {
   local signal=$1 expected=$2 name=$1 dir=$root/$1
@@ -66,7 +59,7 @@ signal_race() {
   cmp -s -n "$(stat -c %s "$root/earlier")" "$root/earlier" "$dir/f1.rnd" || e2e_fail "SIG$signal: the earlier table is gone"
   [[ $(lap_rows "$dir/f1.rnd"):$(lap_rows "$dir/f2.rnd") == 3:2 ]] ||
     e2e_fail "SIG$signal: lap rows $(lap_rows "$dir/f1.rnd") and $(lap_rows "$dir/f2.rnd"), expected 3 and 2"
-  [[ $signal == KILL ]] || modes_kept "$name"
+  [[ $signal == KILL ]] || pane_modes_kept "$name"
   echo "SIG$signal: status $expected after $took s, f1.rnd $(stat -c %s "$dir/f1.rnd") and f2.rnd $(stat -c %s "$dir/f2.rnd") bytes kept, 3 + 2 lap rows$([[ $signal == KILL ]] || echo ", stty -a as before")"
 }
 
@@ -83,7 +76,7 @@ ignored_signal() {
   kill -TERM "$(cat "$root/$name.pid")"
   pane_wait_file "$name" 5 "$root/$name.status"
   [[ $(cat "$root/$name.status") == 143 ]] || e2e_fail "SIG$signal, then SIGTERM: status $(cat "$root/$name.status")"
-  modes_kept "$name"
+  pane_modes_kept "$name"
   echo "SIG$signal: ignored, the race went on to a fourth lap"
 }
 

@@ -125,8 +125,11 @@ done
 slowest=$(printf '%s\n' "${delays[@]}" | sort -n | tail -n1)
 awk -v d="$slowest" 'BEGIN { exit !(d < 0.06) }' || e2e_fail "a key behind F11 was read $slowest s after it was sent"
 echo "F11: the window covers the screen and comes back ($before); a key behind it read within $slowest s"
-kill -TERM "$pid"
+# Every signal whose default ends a process ends the window as SIGTERM does.
+kill -USR1 "$pid"
 e2e_wait_exit "$pid"
+((e2e_status == 138)) || e2e_fail "SIGUSR1 ended the probe with status $e2e_status, expected 138"
+echo "SIGUSR1: status 138"
 
 # A failing console call: the error report waits for a key, then the message
 # goes to stderr as UTF-8 and the program ends with the console's status.

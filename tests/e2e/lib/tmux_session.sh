@@ -92,6 +92,14 @@ stty_sane() {
     e2e_fail "the terminal is left raw: $(cat "$1")"
 }
 
+# pane_modes_kept NAME : `stty -a` after the program ($root/NAME.after, written
+# by the pane's command) reads as before it ($root/NAME.before).
+pane_modes_kept() {
+  e2e_wait_for 5 test -s "$root/$1.after" || e2e_fail "$1: no stty -a after the program"
+  cmp -s "$root/$1.before" "$root/$1.after" ||
+    e2e_fail "$1 left the terminal changed: $(diff "$root/$1.before" "$root/$1.after" | tr '\n' ' ')"
+}
+
 # rundomat in a pane.
 # pane_dialogue NAME TARGET NAME1 NAME2 : the three replies, typed ahead once
 # the first question shows.
