@@ -134,32 +134,28 @@ cmp -s "$root/f1.earlier" "$readonly_dir/f1.rnd" || e2e_fail "the read-only f1.r
 [[ ! -e $readonly_dir/f2.rnd ]] || e2e_fail "f2.rnd was made although f1.rnd could not be opened"
 
 # --- f1.rnd is a FIFO: refused at once, before f2.rnd is made. The report's
-# key wait is ended by SIGTERM: its status, and the line still on stderr.
-fifo_dir=$root/fifo
-mkdir "$fifo_dir"
-mkfifo "$fifo_dir/f1.rnd"
-start fifo "$fifo_dir" rundomat
-pane_dialogue fifo 0 Anna Bert
-pane_wait fifo 10 "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"
-pane_wait fifo 5 "Beliebige Taste zum Fortsetzen drücken"
-[[ $(ls -A "$fifo_dir") == f1.rnd ]] || e2e_fail "with f1.rnd a FIFO the folder holds: $(ls -A "$fifo_dir")"
-kill -TERM "$(cat "$root/fifo.pid")"
-pane_wait_file fifo 5 "$root/fifo.status"
-[[ $(cat "$root/fifo.status") == 143 ]] || e2e_fail "SIGTERM in the report's wait: status $(cat "$root/fifo.status")"
-[[ $(cat "$root/fifo.stderr") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050" ]] ||
-  e2e_fail "SIGTERM in the report's wait: stderr reads \"$(cat "$root/fifo.stderr")\""
-echo "f1.rnd a FIFO: the report, no f2.rnd; SIGTERM in its wait: status 143 and the line on stderr"
-# Again, and a crash signal in the wait: the line on stderr all the same.
-rm -rf "$fifo_dir" && mkdir "$fifo_dir" && mkfifo "$fifo_dir/f1.rnd"
-start crash "$fifo_dir" rundomat
-pane_dialogue crash 0 Anna Bert
-pane_wait crash 5 "Beliebige Taste zum Fortsetzen drücken"
-kill -SEGV "$(cat "$root/crash.pid")"
-pane_wait_file crash 5 "$root/crash.status"
-[[ $(cat "$root/crash.status") == 139 ]] || e2e_fail "SIGSEGV in the report's wait: status $(cat "$root/crash.status")"
-[[ $(cat "$root/crash.stderr") == "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050" ]] ||
-  e2e_fail "SIGSEGV in the report's wait: stderr reads \"$(cat "$root/crash.stderr")\""
-echo "SIGSEGV in the report's wait: status 139 and the line on stderr"
+# key wait is ended by a signal instead: its status, and the line still on
+# stderr, by SIGTERM through the program's end and by SIGSEGV past it.
+# fifo_report NAME SIGNAL STATUS
+fifo_report() {
+  local name=$1 signal=$2 status=$3 dir=$root/$1
+  local line="Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"
+  mkdir "$dir"
+  mkfifo "$dir/f1.rnd"
+  start "$name" "$dir" rundomat
+  pane_dialogue "$name" 0 Anna Bert
+  pane_wait "$name" 10 "$line"
+  pane_wait "$name" 5 "Beliebige Taste zum Fortsetzen drücken"
+  [[ $(ls -A "$dir") == f1.rnd ]] || e2e_fail "with f1.rnd a FIFO the folder holds: $(ls -A "$dir")"
+  kill "-$signal" "$(cat "$root/$name.pid")"
+  pane_wait_file "$name" 5 "$root/$name.status"
+  [[ $(cat "$root/$name.status") == "$status" ]] || e2e_fail "SIG$signal in the report's wait: status $(cat "$root/$name.status")"
+  [[ $(cat "$root/$name.stderr") == "$line" ]] ||
+    e2e_fail "SIG$signal in the report's wait: stderr reads \"$(cat "$root/$name.stderr")\""
+  echo "f1.rnd a FIFO: the report, no f2.rnd; SIG$signal in its wait: status $status and the line on stderr"
+}
+fifo_report fifo TERM 143
+fifo_report crash SEGV 139
 
 # --- The folder cannot be written: a read-only mount with an earlier f2.rnd.
 rofs=$root/rofs
