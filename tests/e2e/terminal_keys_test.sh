@@ -2,7 +2,8 @@
 # Keys on the terminal platform under tmux, driven by the probe: typed UTF-8
 # arrives as CP437, function and cursor keys as 0 and the scan code, Esc,
 # Enter, Backspace, Tab and Ctrl+C as their bytes; a character without a CP437
-# form rings the bell and arrives not at all. A poll that finds no key takes
+# form, or one that code page 437 keeps in a control byte, rings the bell and
+# arrives not at all. A poll that finds no key takes
 # about its 1 ms. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
 # back with the screen redrawn, and SIGHUP ends the probe with 129. A long
 # wait wakes for a key, a resize and a signal; a failure's report waits for
@@ -57,13 +58,14 @@ wait_keys 5 "$(wc -l <<<"$expected")"
 [[ $(cat "$root/keys") == "$expected" ]] || e2e_fail "the keys arrived as
 $(cat "$root/keys")"
 
-# "€" has no CP437 form: the bell, and no key.
+# "€" has no CP437 form, and "♪", "☺" and "→" stand in its control bytes
+# (0x0D is Enter's): the bell, and no key.
 lines=$(wc -l <"$root/keys")
-pane_type probe "€x"
+pane_type probe "€♪☺→x"
 wait_keys 5 $((lines + 1))
 sleep 0.2
-[[ $(tail -n +$((lines + 1)) "$root/keys") == "78" ]] || e2e_fail "after \"€x\" the keys were: $(tail -n +$((lines + 1)) "$root/keys")"
-[[ $(pane_value probe '#{window_bell_flag}') == 1 ]] || e2e_fail "no bell for \"€\""
+[[ $(tail -n +$((lines + 1)) "$root/keys") == "78" ]] || e2e_fail "after \"€♪☺→x\" the keys were: $(tail -n +$((lines + 1)) "$root/keys")"
+[[ $(pane_value probe '#{window_bell_flag}') == 1 ]] || e2e_fail "no bell for \"€♪☺→\""
 
 poll=$(cat "$root/poll")
 echo "a PollKey without a key takes $poll ms"
