@@ -86,11 +86,11 @@ class SimulatedPlatform : public Platform {
   std::deque<Scripted> script_;
   std::vector<ToneRecord> tones_;
   std::vector<LightsRecord> lights_;
+  std::string keptReport_;
   std::uint8_t lockBitsAtStart_ = 0;
   bool redirected_ = false;
   int beeps_ = 0;
   int presents_ = 0;
-  std::string keptReport_;
 };
 
 }  // namespace rundomat
