@@ -78,14 +78,13 @@ void ReadFontLines(const std::string& path, OnLine onLine) {
     if (n <= 0) break;
     total += static_cast<std::size_t>(n);
     if (total > kMaxFontBytes) why = tooLarge;
-    for (const char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
+    std::string_view rest(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+      line.append(rest.substr(0, end));
       onLine(line);
       line.clear();
     }
+    line.append(rest);
   }
   close(fd);
   if (!why.empty()) Refuse(path, why);
