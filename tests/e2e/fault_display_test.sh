@@ -62,7 +62,7 @@ lose_display() {
       e2e_wait_for 10 has_summary f2.rnd || e2e_fail "$phase.$run: the logs were never closed"
       ;;
   esac
-  sleep 0.2
+  # Each phase waited above for the last line it writes before the kill.
   cp f1.rnd "$e2e_dir/f1.before"
   [[ -e f2.rnd ]] && cp f2.rnd "$e2e_dir/f2.before" || rm -f "$e2e_dir/f2.before"
   local start=$EPOCHREALTIME took
