@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <ostream>
 
 #include "platform/cp437.hpp"
@@ -11,19 +11,25 @@ namespace rundomat::auswertung {
 
 std::string NameText(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-std::string TimeText(double seconds, bool decimalComma) {
+namespace {
+
+// Fixed-point text of any double (the largest has 309 digits); to_chars is
+// several times faster than printf, which matters for a million rows.
+std::string Fixed(double value, int decimals) {
   char text[400];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  std::string out = text;
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string TimeText(double seconds, bool decimalComma) {
+  std::string out = Fixed(seconds, 3);
   if (decimalComma) std::replace(out.begin(), out.end(), '.', ',');
   return out;
 }
 
-std::string CountText(double laps) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.0f", laps);
-  return text;
-}
+std::string CountText(double laps) { return Fixed(laps, 0); }
 
 std::string LoggedText(const analysis::LogNumber& number, bool count) {
   const std::string text = count ? CountText(number.value) : TimeText(number.value);
