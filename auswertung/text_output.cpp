@@ -43,6 +43,18 @@ std::size_t TextWidth(std::string_view utf8) {
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+std::string Shortened(const std::string& utf8, std::size_t width) {
+  if (width == 0 || TextWidth(utf8) <= width) return utf8;
+  std::size_t kept = 0;
+  std::size_t end = 0;
+  while (end < utf8.size()) {
+    const bool start = (static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80;
+    if (start && ++kept == width) break;
+    ++end;
+  }
+  return utf8.substr(0, end) + "…";
+}
+
 void TextTable::Print(std::ostream& out) const {
   std::vector<std::size_t> widths;
   for (const auto& c : columns_) widths.push_back(TextWidth(c.heading));

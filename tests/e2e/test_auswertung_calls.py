@@ -191,3 +191,11 @@ def test_help_and_version(folder):
         sub = auswertung(command, "--help")
         assert sub.returncode == 0 and f"Aufruf: rundomat-auswertung {command}" in sub.stdout
     assert "--semikolon" in auswertung("csv", "--help").stdout
+
+
+def test_liste_shortens_long_names(tmp_path):
+    (tmp_path / "f1.rnd").write_bytes(table("Ä" * 30, "03-05-2024", "12:00:00", [5.0]))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:00", []))
+    row = auswertung(cwd=tmp_path).stdout.splitlines()[1]
+    assert "  " + "Ä" * 19 + "…  " in row and "Ä" * 20 not in row
+    assert json.loads(auswertung("json", tmp_path).stdout)[0]["name"] == "Ä" * 30
