@@ -199,3 +199,13 @@ def test_liste_shortens_long_names(tmp_path):
     row = auswertung(cwd=tmp_path).stdout.splitlines()[1]
     assert "  " + "Ä" * 19 + "…  " in row and "Ä" * 20 not in row
     assert json.loads(auswertung("json", tmp_path).stdout)[0]["name"] == "Ä" * 30
+
+
+def test_numbers_in_the_exponent_form_are_marked_as_rounded(tmp_path):
+    lines = table("Anna", "03-05-2024", "12:00:00", [5.0]).split(b"\r\n")
+    lines[4] = "│% 10E+06         5.000   %1000005.000│".encode("cp437")
+    (tmp_path / "f1.rnd").write_bytes(b"\r\n".join(lines))
+    (tmp_path / "f2.rnd").write_bytes(b"")
+    assert "  ≈10000000  " in auswertung("liste", tmp_path).stdout
+    assert auswertung("runden", tmp_path).stdout.splitlines()[3].startswith("≈10000000         5.000 *")
+    assert json.loads(auswertung("json", tmp_path).stdout)[0]["runde"] == 10000000

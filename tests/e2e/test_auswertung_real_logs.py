@@ -121,3 +121,13 @@ def test_json_has_every_race_with_its_names_and_best_laps(logs):
                              else 2)
     laps = json.loads(run(folder, "json"))
     assert len(laps) == sum(len(t["rows"]) for lane in lanes for t in lane)
+
+
+def test_runden_marks_the_best_lap_of_each_lane(logs):
+    folder, lanes = logs
+    rows = run(folder, "runden", "--rennen", "1").splitlines()[3:-1]
+    assert len(rows) == max(len(lanes[0][0]["rows"]), len(lanes[1][0]["rows"]))
+    for lane in (0, 1):
+        best = lanes[lane][0]["best"]
+        marked = [row for row in rows if f"{best} *" in row]
+        assert len(marked) >= 1, (best, rows)
