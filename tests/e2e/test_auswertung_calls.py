@@ -7,10 +7,12 @@ import fcntl
 import io
 import json
 import os
+import re
 import subprocess
 
 import pytest
 
+from harness import race
 from harness.lap_logs import lap_row, table
 from harness.programs import auswertung, program
 
@@ -209,3 +211,15 @@ def test_numbers_in_the_exponent_form_are_marked_as_rounded(tmp_path):
     assert "  ≈10000000  " in auswertung("liste", tmp_path).stdout
     assert auswertung("runden", tmp_path).stdout.splitlines()[3].startswith("≈10000000         5.000 *")
     assert json.loads(auswertung("json", tmp_path).stdout)[0]["runde"] == 10000000
+
+
+def test_a_race_without_laps_is_listed_with_both_names(race_program, tmp_path):
+    term = race_program()
+    race.answer_dialogue(term, ("Ana", "Ben"))
+    term.type("b")
+    term.wait_text(race.FAREWELL_WORD)
+    term.type(race.PAUSE_KEY)
+    assert term.wait_exit() == 0
+    row = auswertung(cwd=tmp_path).stdout.splitlines()[1].split()
+    assert re.fullmatch(r"\d\d\.\d\d\.\d{4}", row[1]) and re.fullmatch(r"\d\d:\d\d:\d\d", row[2])
+    assert row[:1] + row[3:] == ["1", "Ana", "0", "–", "–", "Ben", "0", "–", "–", "Ben"]
