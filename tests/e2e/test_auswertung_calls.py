@@ -187,7 +187,7 @@ def test_help_and_version(folder):
     assert (version.returncode, version.stdout) == (0, "rundomat-auswertung 1.0.0\n")
     helped = auswertung("--help")
     assert helped.returncode == 0
-    assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [ORDNER] [BEFEHL]"
+    assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [BEFEHL] [ORDNER]"
     for command in ("liste", "runden", "csv", "json", "bestzeiten"):
         assert f"\n  {command} " in helped.stdout
         sub = auswertung(command, "--help")
