@@ -1,0 +1,394 @@
+#include "auswertung/chart/plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace rundomat {
+namespace {
+
+enum class Align { Left, Centre, Right };
+
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double Width() const { return right - left; }
+  double Height() const { return bottom - top; }
+};
+
+void SetColour(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+}
+
+// Sizes are given for a chart of 1200 × 700 and scaled with the chart, but not below
+// what keeps the smallest text readable.
+constexpr double kSmallestScale = 0.75;
+
+class Painter {
+ public:
+  Painter(ChartCanvas& canvas, ChartSize size)
+      : canvas_(canvas),
+        cr_(canvas.Context()),
+        scale_(std::max(kSmallestScale, std::min(size.width / 1200.0, size.height / 700.0))) {}
+
+  cairo_t* Cr() const { return cr_; }
+  double S(double length) const { return length * scale_; }
+
+  void Font(double size, bool bold = false) const {
+    cairo_set_font_face(cr_, bold ? canvas_.Bold() : canvas_.Regular());
+    cairo_set_font_size(cr_, S(size));
+  }
+  double Width(const std::string& text) const {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr_, text.c_str(), &extents);
+    return extents.x_advance;
+  }
+  double Ascent() const {
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr_, &extents);
+    return extents.ascent;
+  }
+  double LineHeight() const {
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr_, &extents);
+    return extents.height;
+  }
+  void Text(const std::string& text, double x, double baseline, Rgb colour, Align align) const {
+    const double width = Width(text);
+    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+    SetColour(cr_, colour);
+    cairo_move_to(cr_, left, baseline);
+    cairo_show_text(cr_, text.c_str());
+  }
+  // A text with a black halo, so that lines under it do not make it hard to read while
+  // they still show between the letters.
+  void Label(const std::string& text, double x, double baseline, Rgb colour, Align align) const {
+    const double width = Width(text);
+    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+    cairo_move_to(cr_, left, baseline);
+    cairo_text_path(cr_, text.c_str());
+    SetColour(cr_, kChartBackground);
+    cairo_set_line_width(cr_, S(4));
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr_);
+    SetColour(cr_, colour);
+    cairo_fill(cr_);
+  }
+
+ private:
+  ChartCanvas& canvas_;
+  cairo_t* cr_;
+  double scale_;
+};
+
+constexpr double kTitleSize = 28;
+constexpr double kDateSize = 17;
+constexpr double kLegendSize = 16;
+constexpr double kTickSize = 15;
+constexpr double kAxisTitleSize = 16;
+constexpr double kNoteSize = 14;
+constexpr double kMargin = 22;
+
+std::string ValueText(double value, const std::string& unit) { return GermanNumber(value, 2) + " " + unit; }
+
+std::vector<double> AllValues(const PlotSpec& spec) {
+  std::vector<double> values;
+  for (const PlotSeries& series : spec.series) {
+    for (const PlotPoint& point : series.points) {
+      if (!std::isnan(point.y)) {
+        values.push_back(point.y);
+      }
+    }
+  }
+  return values;
+}
+
+class Plot {
+ public:
+  Plot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size)
+      : p_(canvas, size), cr_(canvas.Context()), spec_(spec), size_(size) {}
+
+  void Draw() {
+    SetColour(cr_, kChartBackground);
+    cairo_paint(cr_);
+    const double top = DrawHeading();
+    Layout(top);
+    DrawGrid();
+    DrawAxisTexts();
+    const bool any = std::any_of(spec_.series.begin(), spec_.series.end(), [](const PlotSeries& s) {
+      return std::any_of(s.points.begin(), s.points.end(), [](PlotPoint p) { return !std::isnan(p.y); });
+    });
+    if (!any) {
+      p_.Font(kLegendSize);
+      p_.Text(spec_.emptyText, (box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2, kChartText,
+              Align::Centre);
+      return;
+    }
+    for (const PlotSeries& series : spec_.series) {
+      DrawLine(series);
+    }
+    for (const PlotSeries& series : spec_.series) {
+      DrawOutliers(series);
+    }
+    for (const PlotSeries& series : spec_.series) {
+      DrawMark(series);
+    }
+  }
+
+ private:
+  Painter p_;
+  cairo_t* cr_;
+  const PlotSpec& spec_;
+  ChartSize size_;
+  Box box_;
+  ValueAxis y_;
+  // Laps and races are whole numbers: the axis runs half a step past the first and the
+  // last, so no point sits on the frame.
+  double xMin_ = 0.5;
+  double xMax_ = 1.5;
+  int xStep_ = 1;
+
+  double X(double x) const { return box_.left + (x - xMin_) / (xMax_ - xMin_) * box_.Width(); }
+  double Y(double y) const {
+    return box_.bottom - (std::clamp(y, y_.min, y_.max) - y_.min) / (y_.max - y_.min) * box_.Height();
+  }
+  bool Categorical() const { return !spec_.xLabels.empty(); }
+
+  // Title, date and legend; returns where the plot may begin.
+  double DrawHeading() {
+    double y = p_.S(kMargin);
+    p_.Font(kTitleSize, true);
+    p_.Text(spec_.title, p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
+    y += p_.LineHeight();
+    p_.Font(kDateSize);
+    p_.Text(spec_.dateText, p_.S(kMargin), y + p_.Ascent(), kChartAxis, Align::Left);
+    y += p_.LineHeight() + p_.S(8);
+    return DrawLegend(y);
+  }
+
+  double DrawLegend(double top) {
+    p_.Font(kLegendSize);
+    const double rowHeight = p_.LineHeight() * 1.35;
+    const double sample = p_.S(30);
+    const double gap = p_.S(28);
+    double x = p_.S(kMargin);
+    double y = top;
+    auto place = [&](double width) {
+      if (x > p_.S(kMargin) && x + width > size_.width - p_.S(kMargin)) {
+        x = p_.S(kMargin);
+        y += rowHeight;
+      }
+      const double at = x;
+      x += width + gap;
+      return at;
+    };
+    const double middle = [&] { return p_.Ascent() * 0.35; }();
+    for (const PlotSeries& series : spec_.series) {
+      const double at = place(sample + p_.S(8) + p_.Width(series.legend));
+      const double baseline = y + p_.Ascent();
+      SetColour(cr_, series.colour);
+      cairo_set_line_width(cr_, p_.S(3));
+      cairo_move_to(cr_, at, baseline - middle);
+      cairo_line_to(cr_, at + sample, baseline - middle);
+      cairo_stroke(cr_);
+      cairo_arc(cr_, at + sample / 2, baseline - middle, p_.S(4.5), 0, 2 * std::numbers::pi);
+      cairo_fill(cr_);
+      p_.Text(series.legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
+    }
+    if (!spec_.markLegend.empty()) {
+      const double at = place(sample + p_.S(8) + p_.Width(spec_.markLegend));
+      const double baseline = y + p_.Ascent();
+      DrawRing(at + sample / 2, baseline - middle);
+      p_.Text(spec_.markLegend, at + sample + p_.S(8), baseline, kChartText, Align::Left);
+    }
+    return y + rowHeight + p_.S(10);
+  }
+
+  void Layout(double top) {
+    p_.Font(kAxisTitleSize);
+    const double axisTitle = p_.LineHeight();
+    p_.Font(kTickSize);
+    const double tickText = p_.LineHeight();
+    box_.top = top;
+    box_.bottom = size_.height - p_.S(kMargin) - axisTitle - tickText - p_.S(12);
+    box_.bottom = std::max(box_.bottom, box_.top + 1);
+
+    const std::vector<double> values = AllValues(spec_);
+    const InlierRange inliers = FindInliers(values);
+    const int yTicks = std::clamp(static_cast<int>(box_.Height() / p_.S(55)), 3, 10);
+    y_ = inliers.empty ? NiceValueAxis(0, 10, yTicks) : NiceValueAxis(inliers.low, inliers.high, yTicks);
+
+    double widest = 0;
+    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
+      widest = std::max(widest, p_.Width(GermanNumber(y_.min + i * y_.step, y_.decimals)));
+    }
+    box_.left = p_.S(kMargin) + axisTitle + p_.S(10) + widest + p_.S(8);
+    box_.right = size_.width - p_.S(kMargin) - p_.S(6);
+    box_.right = std::max(box_.right, box_.left + 1);
+
+    const int last = Categorical() ? static_cast<int>(spec_.xLabels.size()) : std::max(1, spec_.lastX);
+    xMax_ = last + 0.5;
+    if (!Categorical()) {
+      xStep_ = CountStep(last, std::clamp(static_cast<int>(box_.Width() / p_.S(70)), 2, 20));
+    }
+  }
+
+  void DrawGrid() {
+    SetColour(cr_, kChartGrid);
+    cairo_set_line_width(cr_, 1);
+    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
+      const double y = std::round(Y(y_.min + i * y_.step)) + 0.5;
+      cairo_move_to(cr_, box_.left, y);
+      cairo_line_to(cr_, box_.right, y);
+    }
+    if (!Categorical()) {
+      for (int lap = xStep_; lap <= spec_.lastX; lap += xStep_) {
+        const double x = std::round(X(lap)) + 0.5;
+        cairo_move_to(cr_, x, box_.top);
+        cairo_line_to(cr_, x, box_.bottom);
+      }
+    }
+    cairo_stroke(cr_);
+    SetColour(cr_, kChartAxis);
+    cairo_set_line_width(cr_, p_.S(1.5));
+    cairo_rectangle(cr_, box_.left, box_.top, box_.Width(), box_.Height());
+    cairo_stroke(cr_);
+  }
+
+  void DrawAxisTexts() {
+    p_.Font(kTickSize);
+    const double tickBaseline = box_.bottom + p_.S(6) + p_.Ascent();
+    const double tickHeight = p_.LineHeight();
+    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
+      const double value = y_.min + i * y_.step;
+      p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
+              kChartText, Align::Right);
+    }
+    if (Categorical()) {
+      DrawCategoryTicks(tickBaseline);
+    } else {
+      for (int lap = xStep_; lap <= std::max(1, spec_.lastX); lap += xStep_) {
+        p_.Text(std::to_string(lap), X(lap), tickBaseline, kChartText, Align::Centre);
+      }
+    }
+    p_.Font(kAxisTitleSize);
+    p_.Text(spec_.xTitle, (box_.left + box_.right) / 2, tickBaseline + tickHeight * 0.3 + p_.LineHeight(),
+            kChartText, Align::Centre);
+    cairo_save(cr_);
+    cairo_translate(cr_, p_.S(kMargin) + p_.Ascent(), (box_.top + box_.bottom) / 2);
+    cairo_rotate(cr_, -std::numbers::pi / 2);
+    p_.Text(spec_.yTitle, 0, 0, kChartText, Align::Centre);
+    cairo_restore(cr_);
+  }
+
+  // Every race gets a tick; its text only where there is room, every k-th.
+  void DrawCategoryTicks(double baseline) {
+    const std::size_t count = spec_.xLabels.size();
+    double widest = 0;
+    for (const std::string& label : spec_.xLabels) {
+      widest = std::max(widest, p_.Width(label));
+    }
+    const double spacing = box_.Width() / static_cast<double>(count);
+    const auto every = static_cast<std::size_t>(std::max(1.0, std::ceil((widest + p_.S(12)) / spacing)));
+    SetColour(cr_, kChartAxis);
+    cairo_set_line_width(cr_, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double x = std::round(X(static_cast<double>(i + 1))) + 0.5;
+      cairo_move_to(cr_, x, box_.bottom);
+      cairo_line_to(cr_, x, box_.bottom + p_.S(i % every == 0 ? 5 : 3));
+    }
+    cairo_stroke(cr_);
+    for (std::size_t i = 0; i < count; i += every) {
+      p_.Text(spec_.xLabels[i], X(static_cast<double>(i + 1)), baseline, kChartText, Align::Centre);
+    }
+  }
+
+  void DrawLine(const PlotSeries& series) {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, box_.left, box_.top, box_.Width(), box_.Height());
+    cairo_clip(cr_);
+    SetColour(cr_, series.colour);
+    cairo_set_line_width(cr_, p_.S(2.5));
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    bool drawing = false;
+    std::size_t shown = 0;
+    for (const PlotPoint& point : series.points) {
+      if (std::isnan(point.y)) {
+        drawing = false;
+        continue;
+      }
+      ++shown;
+      if (drawing) {
+        cairo_line_to(cr_, X(point.x), Y(point.y));
+      } else {
+        cairo_move_to(cr_, X(point.x), Y(point.y));
+        drawing = true;
+      }
+    }
+    cairo_stroke(cr_);
+    // Dots only while they stay apart; a long race is a line.
+    if (static_cast<double>(shown) <= box_.Width() / p_.S(12)) {
+      for (const PlotPoint& point : series.points) {
+        if (!std::isnan(point.y)) {
+          cairo_arc(cr_, X(point.x), Y(point.y), p_.S(3.5), 0, 2 * std::numbers::pi);
+          cairo_fill(cr_);
+        }
+      }
+    }
+    cairo_restore(cr_);
+  }
+
+  // A value off the scale: an arrow at the edge it went past, with its value.
+  void DrawOutliers(const PlotSeries& series) {
+    p_.Font(kNoteSize);
+    for (const PlotPoint& point : series.points) {
+      if (std::isnan(point.y) || (point.y >= y_.min && point.y <= y_.max)) {
+        continue;
+      }
+      const bool above = point.y > y_.max;
+      const double x = X(point.x);
+      const double edge = above ? box_.top + p_.S(3) : box_.bottom - p_.S(3);
+      const double base = above ? edge + p_.S(13) : edge - p_.S(13);
+      SetColour(cr_, series.colour);
+      cairo_move_to(cr_, x, edge);
+      cairo_line_to(cr_, x - p_.S(7), base);
+      cairo_line_to(cr_, x + p_.S(7), base);
+      cairo_close_path(cr_);
+      cairo_fill(cr_);
+      const std::string text = ValueText(point.y, spec_.unit);
+      const bool roomRight = x + p_.S(11) + p_.Width(text) < box_.right - p_.S(4);
+      const double baseline = above ? box_.top + p_.S(4) + p_.Ascent() : box_.bottom - p_.S(8);
+      p_.Label(text, roomRight ? x + p_.S(11) : x - p_.S(11), baseline, series.colour,
+               roomRight ? Align::Left : Align::Right);
+    }
+  }
+
+  void DrawRing(double x, double y) {
+    SetColour(cr_, kChartText);
+    cairo_set_line_width(cr_, p_.S(2));
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, x, y, p_.S(8), 0, 2 * std::numbers::pi);
+    cairo_stroke(cr_);
+  }
+
+  void DrawMark(const PlotSeries& series) {
+    if (!series.mark) {
+      return;
+    }
+    const double x = X(series.mark->x);
+    const double y = Y(series.mark->y);
+    DrawRing(x, y);
+    p_.Font(kNoteSize);
+    const std::string text = ValueText(series.mark->y, spec_.unit);
+    const bool roomRight = x + p_.S(12) + p_.Width(text) < box_.right - p_.S(4);
+    const bool roomAbove = y - p_.S(10) - p_.LineHeight() > box_.top;
+    const double baseline = roomAbove ? y - p_.S(10) : y + p_.S(10) + p_.Ascent();
+    p_.Label(text, roomRight ? x + p_.S(10) : x - p_.S(10), baseline, kChartText,
+             roomRight ? Align::Left : Align::Right);
+  }
+};
+
+}  // namespace
+
+void DrawPlot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size) { Plot(canvas, spec, size).Draw(); }
+
+}  // namespace rundomat
