@@ -10,6 +10,8 @@ packages=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales procps
+  libcairo2-dev fonts-dejavu-core
+  librsvg2-bin lintian desktop-file-utils file
 )
 
 missing=()
