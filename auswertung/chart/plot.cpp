@@ -377,6 +377,9 @@ class Plot {
     const double x = X(series.mark->x);
     const double y = Y(series.mark->y);
     DrawRing(x, y);
+    if (series.mark->y < y_.min || series.mark->y > y_.max) {
+      return;  // its arrow already tells the value
+    }
     p_.Font(kNoteSize);
     const std::string text = ValueText(series.mark->y, spec_.unit);
     const bool roomRight = x + p_.S(12) + p_.Width(text) < box_.right - p_.S(4);
