@@ -325,16 +325,19 @@ class Plot {
       }
     }
     cairo_stroke(cr_);
-    // Dots only while they stay apart; a long race is a line.
+    cairo_restore(cr_);
+    // Dots only while they stay apart; a long race is a line. A dot on the frame
+    // stays whole; a value off the scale has its arrow instead.
     if (static_cast<double>(shown) <= box_.Width() / p_.S(12)) {
+      SetColour(cr_, series.colour);
       for (const PlotPoint& point : series.points) {
-        if (!std::isnan(point.y)) {
+        if (point.y >= y_.min && point.y <= y_.max) {
+          cairo_new_sub_path(cr_);
           cairo_arc(cr_, X(point.x), Y(point.y), p_.S(3.5), 0, 2 * std::numbers::pi);
-          cairo_fill(cr_);
         }
       }
+      cairo_fill(cr_);
     }
-    cairo_restore(cr_);
   }
 
   // A value off the scale: an arrow at the edge it went past, with its value.
