@@ -328,12 +328,15 @@ class Plot {
     cairo_restore(cr_);
     // Dots only while they stay apart; a long race is a line. A dot on the frame
     // stays whole; a value off the scale has its arrow instead.
-    if (static_cast<double>(shown) <= box_.Width() / p_.S(12)) {
+    const double spacing = box_.Width() / std::max(1.0, static_cast<double>(shown));
+    if (spacing >= p_.S(12)) {
+      // Larger where they are few, so a single race's point is seen.
+      const double radius = std::clamp(spacing / 6, p_.S(3.5), p_.S(5));
       SetColour(cr_, series.colour);
       for (const PlotPoint& point : series.points) {
         if (point.y >= y_.min && point.y <= y_.max) {
           cairo_new_sub_path(cr_);
-          cairo_arc(cr_, X(point.x), Y(point.y), p_.S(3.5), 0, 2 * std::numbers::pi);
+          cairo_arc(cr_, X(point.x), Y(point.y), radius, 0, 2 * std::numbers::pi);
         }
       }
       cairo_fill(cr_);
