@@ -310,13 +310,11 @@ class Plot {
     cairo_set_line_width(cr_, p_.S(2.5));
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     bool drawing = false;
-    std::size_t shown = 0;
-    for (const PlotPoint& point : series.points) {
+    for (const PlotPoint& point : ThinToColumns(series.points, box_.Width() / (xMax_ - xMin_))) {
       if (std::isnan(point.y)) {
         drawing = false;
         continue;
       }
-      ++shown;
       if (drawing) {
         cairo_line_to(cr_, X(point.x), Y(point.y));
       } else {
@@ -328,6 +326,8 @@ class Plot {
     cairo_restore(cr_);
     // Dots only while they stay apart; a long race is a line. A dot on the frame
     // stays whole; a value off the scale has its arrow instead.
+    const auto shown = std::count_if(series.points.begin(), series.points.end(),
+                                     [](PlotPoint p) { return !std::isnan(p.y); });
     const double spacing = box_.Width() / std::max(1.0, static_cast<double>(shown));
     if (spacing >= p_.S(12)) {
       // Larger where they are few, so a single race's point is seen.
@@ -397,6 +397,43 @@ class Plot {
 };
 
 }  // namespace
+
+std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, double columnsPerUnit) {
+  std::vector<PlotPoint> thinned;
+  // Indices into `points` of the current column's first, lowest, highest and last point.
+  std::size_t first = 0, lowest = 0, highest = 0, last = 0;
+  bool open = false;
+  double column = 0;
+  const auto close = [&] {
+    if (!open) return;
+    std::size_t kept[] = {first, lowest, highest, last};
+    std::sort(std::begin(kept), std::end(kept));
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i == 0 || kept[i] != kept[i - 1]) thinned.push_back(points[kept[i]]);
+    }
+    open = false;
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PlotPoint& point = points[i];
+    if (std::isnan(point.y)) {
+      close();
+      thinned.push_back(point);
+      continue;
+    }
+    const double here = std::floor(point.x * columnsPerUnit);
+    if (open && here != column) close();
+    if (!open) {
+      open = true;
+      column = here;
+      first = lowest = highest = i;
+    }
+    if (point.y < points[lowest].y) lowest = i;
+    if (point.y > points[highest].y) highest = i;
+    last = i;
+  }
+  close();
+  return thinned;
+}
 
 void DrawPlot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size) { Plot(canvas, spec, size).Draw(); }
 

@@ -41,4 +41,10 @@ struct PlotSpec {
 
 void DrawPlot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size);
 
+// A line of many more points than the plot has pixel columns: in each column only
+// its first, lowest, highest and last point, in their order, which draws the same
+// pixels at a fraction of the cost. A point without value (NaN) stays, as the gap
+// it makes. `columnsPerUnit` is how many pixel columns one unit of x takes.
+std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, double columnsPerUnit);
+
 }  // namespace rundomat
