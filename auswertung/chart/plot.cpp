@@ -42,6 +42,19 @@ class Painter {
     cairo_text_extents(cr_, text.c_str(), &extents);
     return extents.x_advance;
   }
+  // The text, cut at the end with "…" where it is wider than `room`: names may be of
+  // any length.
+  std::string Fit(std::string text, double room) const {
+    if (Width(text) <= room) return text;
+    while (!text.empty() && Width(text + "…") > room) {
+      do {
+        text.pop_back();
+      } while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
+      // A lead byte left without its continuation bytes goes too.
+      if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0xC0) text.pop_back();
+    }
+    return text + "…";
+  }
   double Ascent() const {
     cairo_font_extents_t extents;
     cairo_font_extents(cr_, &extents);
@@ -156,8 +169,9 @@ class Plot {
   // Title, date and legend; returns where the plot may begin.
   double DrawHeading() {
     double y = p_.S(kMargin);
+    const double room = size_.width - 2 * p_.S(kMargin);
     p_.Font(kTitleSize, true);
-    p_.Text(spec_.title, p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
+    p_.Text(p_.Fit(spec_.title, room), p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
     y += p_.LineHeight();
     p_.Font(kDateSize);
     p_.Text(spec_.dateText, p_.S(kMargin), y + p_.Ascent(), kChartAxis, Align::Left);
@@ -183,7 +197,8 @@ class Plot {
     };
     const double middle = [&] { return p_.Ascent() * 0.35; }();
     for (const PlotSeries& series : spec_.series) {
-      const double at = place(sample + p_.S(8) + p_.Width(series.legend));
+      const std::string legend = p_.Fit(series.legend, size_.width - 2 * p_.S(kMargin) - sample - p_.S(8));
+      const double at = place(sample + p_.S(8) + p_.Width(legend));
       const double baseline = y + p_.Ascent();
       SetColour(cr_, series.colour);
       cairo_set_line_width(cr_, p_.S(3));
@@ -192,7 +207,7 @@ class Plot {
       cairo_stroke(cr_);
       cairo_arc(cr_, at + sample / 2, baseline - middle, p_.S(4.5), 0, 2 * std::numbers::pi);
       cairo_fill(cr_);
-      p_.Text(series.legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
+      p_.Text(legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
     }
     if (!spec_.markLegend.empty()) {
       const double at = place(sample + p_.S(8) + p_.Width(spec_.markLegend));

@@ -149,6 +149,24 @@ TEST(RaceChart, ARaceWithoutLapsStillGivesAChart) {
   EXPECT_EQ(image.Find(kLane1Colour, image.height / 3).pixels, 0);
 }
 
+TEST(RaceChart, NamesOfAnyLengthStayInsideTheChart) {
+  TemporaryFolder folder;
+  RaceChartData race = RaceWithABreak();
+  const std::string longName = "Maximilian-Alexander von Hohenzollern-Sigmaringen ─┐│ der Zweite";
+  race.title = "Rennen 3: " + longName + " gegen " + longName;
+  race.series[0].name = longName + longName;
+  RenderRaceChart(race, "lang.png", {640, 400});
+  const Image image("lang.png");
+  // The right margin of the heading stays black: the title and the legend are cut
+  // with "…" instead of running off the edge.
+  for (int y = 0; y < 90; ++y) {
+    for (int x = image.width - 10; x < image.width; ++x) {
+      const Rgb pixel = image.At(x, y);
+      ASSERT_TRUE(pixel.red < 0x40 && pixel.green < 0x40 && pixel.blue < 0x40) << x << "," << y;
+    }
+  }
+}
+
 TEST(NameChart, BestAndMeanPerRaceWithRacesWithoutLaps) {
   TemporaryFolder folder;
   NameChartData chart{.title = "Anna: beste und mittlere Runde", .dateText = "5 Rennen vom 01.12.2026 bis 24.12.2026"};
