@@ -10,7 +10,6 @@
 #include "analysis/log_file.hpp"
 #include "auswertung/chart/chart_render.hpp"
 #include "auswertung/command.hpp"
-#include "auswertung/export_options.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
