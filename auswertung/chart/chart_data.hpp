@@ -46,7 +46,7 @@ struct RaceChartData {
 
 // One race of a participant; a race in which the participant drove no lap has no values.
 struct RaceResult {
-  std::string label{};  // under the race's tick, e.g. its date
+  std::string label{};  // under the race's tick, e.g. its number; "\n" begins a second line
   std::optional<double> best{};
   std::optional<double> mean{};
 };

@@ -94,7 +94,7 @@ void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& pat
 
 void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size) {
   PlotSpec spec = Heading(data.title, data.dateText);
-  spec.xTitle = "Rennen (Datum)";
+  spec.xTitle = "Rennen";
   spec.emptyText = "Keine Runden unter diesem Namen";
   PlotSeries best;
   best.legend = "beste Runde";

@@ -103,6 +103,18 @@ constexpr double kMargin = 22;
 
 std::string ValueText(double value, const std::string& unit) { return GermanNumber(value, 2) + " " + unit; }
 
+std::vector<std::string> LinesOf(const std::string& label) {
+  std::vector<std::string> lines(1);
+  for (const char c : label) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
 std::vector<double> AllValues(const PlotSpec& spec) {
   std::vector<double> values;
   for (const PlotSeries& series : spec.series) {
@@ -165,6 +177,11 @@ class Plot {
     return box_.bottom - (std::clamp(y, y_.min, y_.max) - y_.min) / (y_.max - y_.min) * box_.Height();
   }
   bool Categorical() const { return !spec_.xLabels.empty(); }
+  std::size_t TickLines() const {
+    std::size_t lines = 1;
+    for (const std::string& label : spec_.xLabels) lines = std::max(lines, LinesOf(label).size());
+    return lines;
+  }
 
   // Title, date and legend; returns where the plot may begin.
   double DrawHeading() {
@@ -222,7 +239,7 @@ class Plot {
     p_.Font(kAxisTitleSize);
     const double axisTitle = p_.LineHeight();
     p_.Font(kTickSize);
-    const double tickText = p_.LineHeight();
+    const double tickText = p_.LineHeight() * static_cast<double>(TickLines());
     box_.top = top;
     box_.bottom = size_.height - p_.S(kMargin) - axisTitle - tickText - p_.S(12);
     box_.bottom = std::max(box_.bottom, box_.top + 1);
@@ -272,7 +289,8 @@ class Plot {
   void DrawAxisTexts() {
     p_.Font(kTickSize);
     const double tickBaseline = box_.bottom + p_.S(6) + p_.Ascent();
-    const double tickHeight = p_.LineHeight();
+    const double tickLine = p_.LineHeight();
+    const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
     for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
       const double value = y_.min + i * y_.step;
       p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
@@ -282,11 +300,11 @@ class Plot {
       DrawCategoryTicks(tickBaseline);
     } else {
       for (int lap = xStep_; lap <= std::max(1, spec_.lastX); lap += xStep_) {
-        p_.Text(std::to_string(lap), X(lap), tickBaseline, kChartText, Align::Centre);
+        TickText(std::to_string(lap), X(lap), tickBaseline, kChartText);
       }
     }
     p_.Font(kAxisTitleSize);
-    p_.Text(spec_.xTitle, (box_.left + box_.right) / 2, tickBaseline + tickHeight * 0.3 + p_.LineHeight(),
+    p_.Text(spec_.xTitle, (box_.left + box_.right) / 2, lastTickBaseline + tickLine * 0.3 + p_.LineHeight(),
             kChartText, Align::Centre);
     cairo_save(cr_);
     cairo_translate(cr_, p_.S(kMargin) + p_.Ascent(), (box_.top + box_.bottom) / 2);
@@ -295,25 +313,43 @@ class Plot {
     cairo_restore(cr_);
   }
 
-  // Every race gets a tick; its text only where there is room, every k-th.
+  // Under its tick, but inside the chart where the tick is near its edge.
+  void TickText(const std::string& text, double x, double baseline, Rgb colour) {
+    const double half = p_.Width(text) / 2;
+    x = std::clamp(x, p_.S(4) + half, std::max(p_.S(4) + half, size_.width - p_.S(4) - half));
+    p_.Text(text, x, baseline, colour, Align::Centre);
+  }
+
+  // Every race gets a tick; its text only where there is room: every k-th, k a whole
+  // step of 1, 2, 5, 10, 20, 25, 50 ..., and the first where it keeps clear of the k-th.
   void DrawCategoryTicks(double baseline) {
     const std::size_t count = spec_.xLabels.size();
     double widest = 0;
     for (const std::string& label : spec_.xLabels) {
-      widest = std::max(widest, p_.Width(label));
+      for (const std::string& line : LinesOf(label)) widest = std::max(widest, p_.Width(line));
     }
     const double spacing = box_.Width() / static_cast<double>(count);
-    const auto every = static_cast<std::size_t>(std::max(1.0, std::ceil((widest + p_.S(12)) / spacing)));
+    const double needed = (widest + p_.S(12)) / spacing;  // in races
+    const auto every = static_cast<std::size_t>(CountStep(static_cast<int>(std::ceil(needed)), 1));
+    const auto labelled = [&](std::size_t i) {
+      return (i + 1) % every == 0 || (i == 0 && static_cast<double>(every - 1) >= needed);
+    };
     SetColour(cr_, kChartAxis);
     cairo_set_line_width(cr_, 1);
     for (std::size_t i = 0; i < count; ++i) {
       const double x = std::round(X(static_cast<double>(i + 1))) + 0.5;
       cairo_move_to(cr_, x, box_.bottom);
-      cairo_line_to(cr_, x, box_.bottom + p_.S(i % every == 0 ? 5 : 3));
+      cairo_line_to(cr_, x, box_.bottom + p_.S(labelled(i) ? 5 : 3));
     }
     cairo_stroke(cr_);
-    for (std::size_t i = 0; i < count; i += every) {
-      p_.Text(spec_.xLabels[i], X(static_cast<double>(i + 1)), baseline, kChartText, Align::Centre);
+    const double lineHeight = p_.LineHeight();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!labelled(i)) continue;
+      const std::vector<std::string> lines = LinesOf(spec_.xLabels[i]);
+      for (std::size_t line = 0; line < lines.size(); ++line) {
+        TickText(lines[line], X(static_cast<double>(i + 1)), baseline + static_cast<double>(line) * lineHeight,
+                 line == 0 ? kChartText : kChartAxis);
+      }
     }
   }
 

@@ -31,7 +31,8 @@ struct PlotSpec {
   std::string yTitle{};
   std::string unit{};  // after the values written into the plot
   // The x axis counts 1 to lastX with ticks in whole steps; or, when labels are given,
-  // it has one tick for each of them at 1 to n with that text.
+  // it has one tick for each of them at 1 to n with that text ("\n" begins a second
+  // line, drawn dimmer).
   int lastX = 1;
   std::vector<std::string> xLabels;
   std::vector<PlotSeries> series{};

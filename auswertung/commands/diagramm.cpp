@@ -74,7 +74,9 @@ NameChartData NameChart(const LapLogs& logs, const std::string& name) {
     for (const analysis::LapTable* table : race.lanes) {
       if (!table || NameText(table->name) != name) continue;
       const auto setUp = race.SetUp();
-      chart.races.push_back({setUp ? ShortDate(*setUp) : "–", table->BestLap(), table->MeanLap()});
+      // The number to look the race up with `runden --rennen N`, and its date.
+      chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"), table->BestLap(),
+                             table->MeanLap()});
       if (setUp && !first) first = setUp;
       if (setUp) last = setUp;
     }
