@@ -24,25 +24,25 @@ void CheckSize(ChartSize size) {
   }
 }
 
-void Render(const PlotSpec& spec, const std::filesystem::path& path, ChartSize size) {
+void Render(const PlotContent& content, const std::filesystem::path& path, ChartSize size) {
   const std::optional<ChartFormat> format = ChartFormatOf(path);
   if (!format) {
     throw ChartError("Die Datei " + path.string() + " endet nicht auf .png, .svg oder .pdf");
   }
   CheckSize(size);
   ChartCanvas canvas(path, *format, size);
-  DrawPlot(canvas, spec, size);
+  DrawPlot(canvas, content, size);
   canvas.Finish();
 }
 
 // Both charts show lap times.
-PlotSpec Heading(const std::string& title, const std::string& dateText) {
-  PlotSpec spec;
-  spec.title = title;
-  spec.dateText = dateText;
-  spec.yTitle = "Rundenzeit (s)";
-  spec.unit = "s";
-  return spec;
+PlotContent Heading(const std::string& title, const std::string& dateText) {
+  PlotContent content;
+  content.title = title;
+  content.dateText = dateText;
+  content.yTitle = "Rundenzeit (s)";
+  content.unit = "s";
+  return content;
 }
 
 std::string LegendOf(const LapSeries& series) {
@@ -72,30 +72,30 @@ std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path) {
 }
 
 void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size) {
-  PlotSpec spec = Heading(data.title, data.dateText);
-  spec.xTitle = "Runde";
-  spec.markLegend = "beste Runde";
-  spec.emptyText = "Keine Runden in diesem Rennen";
+  PlotContent content = Heading(data.title, data.dateText);
+  content.xTitle = "Runde";
+  content.markLegend = "beste Runde";
+  content.emptyText = "Keine Runden in diesem Rennen";
   for (const LapSeries& lane : data.series) {
     PlotSeries series;
     series.legend = LegendOf(lane);
     series.colour = lane.colour;
     for (const LapPoint& lap : lane.laps) {
       series.points.push_back({static_cast<double>(lap.lap), lap.seconds});
-      spec.lastX = std::max(spec.lastX, lap.lap);
+      content.lastX = std::max(content.lastX, lap.lap);
     }
     if (lane.best) {
       series.mark = PlotPoint{static_cast<double>(lane.best->lap), lane.best->seconds};
     }
-    spec.series.push_back(std::move(series));
+    content.series.push_back(std::move(series));
   }
-  Render(spec, path, size);
+  Render(content, path, size);
 }
 
 void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size) {
-  PlotSpec spec = Heading(data.title, data.dateText);
-  spec.xTitle = "Rennen";
-  spec.emptyText = "Keine Runden unter diesem Namen";
+  PlotContent content = Heading(data.title, data.dateText);
+  content.xTitle = "Rennen";
+  content.emptyText = "Keine Runden unter diesem Namen";
   PlotSeries best;
   best.legend = "beste Runde";
   best.colour = kBestLapColour;
@@ -105,12 +105,12 @@ void RenderNameChart(const NameChartData& data, const std::filesystem::path& pat
   for (std::size_t i = 0; i < data.races.size(); ++i) {
     const RaceResult& race = data.races[i];
     const double x = static_cast<double>(i + 1);
-    spec.xLabels.push_back(race.label);
+    content.xLabels.push_back(race.label);
     best.points.push_back({x, race.best.value_or(kNoValue)});
     mean.points.push_back({x, race.mean.value_or(kNoValue)});
   }
-  spec.series = {std::move(best), std::move(mean)};
-  Render(spec, path, size);
+  content.series = {std::move(best), std::move(mean)};
+  Render(content, path, size);
 }
 
 }  // namespace rundomat

@@ -115,9 +115,9 @@ std::vector<std::string> LinesOf(const std::string& label) {
   return lines;
 }
 
-std::vector<double> AllValues(const PlotSpec& spec) {
+std::vector<double> AllValues(const PlotContent& content) {
   std::vector<double> values;
-  for (const PlotSeries& series : spec.series) {
+  for (const PlotSeries& series : content.series) {
     for (const PlotPoint& point : series.points) {
       if (!std::isnan(point.y)) {
         values.push_back(point.y);
@@ -129,8 +129,8 @@ std::vector<double> AllValues(const PlotSpec& spec) {
 
 class Plot {
  public:
-  Plot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size)
-      : p_(canvas, size), cr_(canvas.Context()), spec_(spec), size_(size) {}
+  Plot(ChartCanvas& canvas, const PlotContent& content, ChartSize size)
+      : p_(canvas, size), cr_(canvas.Context()), content_(content), size_(size) {}
 
   void Draw() {
     SetColour(cr_, kChartBackground);
@@ -139,22 +139,22 @@ class Plot {
     Layout(top);
     DrawGrid();
     DrawAxisTexts();
-    const bool any = std::any_of(spec_.series.begin(), spec_.series.end(), [](const PlotSeries& s) {
+    const bool any = std::any_of(content_.series.begin(), content_.series.end(), [](const PlotSeries& s) {
       return std::any_of(s.points.begin(), s.points.end(), [](PlotPoint p) { return !std::isnan(p.y); });
     });
     if (!any) {
       p_.Font(kLegendSize);
-      p_.Text(spec_.emptyText, (box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2, kChartText,
+      p_.Text(content_.emptyText, (box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2, kChartText,
               Align::Centre);
       return;
     }
-    for (const PlotSeries& series : spec_.series) {
+    for (const PlotSeries& series : content_.series) {
       DrawLine(series);
     }
-    for (const PlotSeries& series : spec_.series) {
+    for (const PlotSeries& series : content_.series) {
       DrawOutliers(series);
     }
-    for (const PlotSeries& series : spec_.series) {
+    for (const PlotSeries& series : content_.series) {
       DrawMark(series);
     }
   }
@@ -162,7 +162,7 @@ class Plot {
  private:
   Painter p_;
   cairo_t* cr_;
-  const PlotSpec& spec_;
+  const PlotContent& content_;
   ChartSize size_;
   Box box_;
   ValueAxis y_;
@@ -176,10 +176,10 @@ class Plot {
   double Y(double y) const {
     return box_.bottom - (std::clamp(y, y_.min, y_.max) - y_.min) / (y_.max - y_.min) * box_.Height();
   }
-  bool Categorical() const { return !spec_.xLabels.empty(); }
+  bool Categorical() const { return !content_.xLabels.empty(); }
   std::size_t TickLines() const {
     std::size_t lines = 1;
-    for (const std::string& label : spec_.xLabels) lines = std::max(lines, LinesOf(label).size());
+    for (const std::string& label : content_.xLabels) lines = std::max(lines, LinesOf(label).size());
     return lines;
   }
 
@@ -188,10 +188,10 @@ class Plot {
     double y = p_.S(kMargin);
     const double room = size_.width - 2 * p_.S(kMargin);
     p_.Font(kTitleSize, true);
-    p_.Text(p_.Fit(spec_.title, room), p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
+    p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
     y += p_.LineHeight();
     p_.Font(kDateSize);
-    p_.Text(spec_.dateText, p_.S(kMargin), y + p_.Ascent(), kChartAxis, Align::Left);
+    p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), kChartAxis, Align::Left);
     y += p_.LineHeight() + p_.S(8);
     return DrawLegend(y);
   }
@@ -213,7 +213,7 @@ class Plot {
       return at;
     };
     const double middle = [&] { return p_.Ascent() * 0.35; }();
-    for (const PlotSeries& series : spec_.series) {
+    for (const PlotSeries& series : content_.series) {
       const std::string legend = p_.Fit(series.legend, size_.width - 2 * p_.S(kMargin) - sample - p_.S(8));
       const double at = place(sample + p_.S(8) + p_.Width(legend));
       const double baseline = y + p_.Ascent();
@@ -226,11 +226,11 @@ class Plot {
       cairo_fill(cr_);
       p_.Text(legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
     }
-    if (!spec_.markLegend.empty()) {
-      const double at = place(sample + p_.S(8) + p_.Width(spec_.markLegend));
+    if (!content_.markLegend.empty()) {
+      const double at = place(sample + p_.S(8) + p_.Width(content_.markLegend));
       const double baseline = y + p_.Ascent();
       DrawRing(at + sample / 2, baseline - middle);
-      p_.Text(spec_.markLegend, at + sample + p_.S(8), baseline, kChartText, Align::Left);
+      p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, kChartText, Align::Left);
     }
     return y + rowHeight + p_.S(10);
   }
@@ -244,7 +244,7 @@ class Plot {
     box_.bottom = size_.height - p_.S(kMargin) - axisTitle - tickText - p_.S(12);
     box_.bottom = std::max(box_.bottom, box_.top + 1);
 
-    const std::vector<double> values = AllValues(spec_);
+    const std::vector<double> values = AllValues(content_);
     const InlierRange inliers = FindInliers(values);
     const int yTicks = std::clamp(static_cast<int>(box_.Height() / p_.S(55)), 3, 10);
     y_ = inliers.empty ? NiceValueAxis(0, 10, yTicks) : NiceValueAxis(inliers.low, inliers.high, yTicks);
@@ -257,7 +257,7 @@ class Plot {
     box_.right = size_.width - p_.S(kMargin) - p_.S(6);
     box_.right = std::max(box_.right, box_.left + 1);
 
-    const int last = Categorical() ? static_cast<int>(spec_.xLabels.size()) : std::max(1, spec_.lastX);
+    const int last = Categorical() ? static_cast<int>(content_.xLabels.size()) : std::max(1, content_.lastX);
     xMax_ = last + 0.5;
     if (!Categorical()) {
       xStep_ = CountStep(last, std::clamp(static_cast<int>(box_.Width() / p_.S(70)), 2, 20));
@@ -273,7 +273,7 @@ class Plot {
       cairo_line_to(cr_, box_.right, y);
     }
     if (!Categorical()) {
-      for (int lap = xStep_; lap <= spec_.lastX; lap += xStep_) {
+      for (int lap = xStep_; lap <= content_.lastX; lap += xStep_) {
         const double x = std::round(X(lap)) + 0.5;
         cairo_move_to(cr_, x, box_.top);
         cairo_line_to(cr_, x, box_.bottom);
@@ -299,17 +299,17 @@ class Plot {
     if (Categorical()) {
       DrawCategoryTicks(tickBaseline);
     } else {
-      for (int lap = xStep_; lap <= std::max(1, spec_.lastX); lap += xStep_) {
+      for (int lap = xStep_; lap <= std::max(1, content_.lastX); lap += xStep_) {
         TickText(std::to_string(lap), X(lap), tickBaseline, kChartText);
       }
     }
     p_.Font(kAxisTitleSize);
-    p_.Text(spec_.xTitle, (box_.left + box_.right) / 2, lastTickBaseline + tickLine * 0.3 + p_.LineHeight(),
+    p_.Text(content_.xTitle, (box_.left + box_.right) / 2, lastTickBaseline + tickLine * 0.3 + p_.LineHeight(),
             kChartText, Align::Centre);
     cairo_save(cr_);
     cairo_translate(cr_, p_.S(kMargin) + p_.Ascent(), (box_.top + box_.bottom) / 2);
     cairo_rotate(cr_, -std::numbers::pi / 2);
-    p_.Text(spec_.yTitle, 0, 0, kChartText, Align::Centre);
+    p_.Text(content_.yTitle, 0, 0, kChartText, Align::Centre);
     cairo_restore(cr_);
   }
 
@@ -323,9 +323,9 @@ class Plot {
   // Every race gets a tick; its text only where there is room: every k-th, k a whole
   // step of 1, 2, 5, 10, 20, 25, 50 ..., and the first where it keeps clear of the k-th.
   void DrawCategoryTicks(double baseline) {
-    const std::size_t count = spec_.xLabels.size();
+    const std::size_t count = content_.xLabels.size();
     double widest = 0;
-    for (const std::string& label : spec_.xLabels) {
+    for (const std::string& label : content_.xLabels) {
       for (const std::string& line : LinesOf(label)) widest = std::max(widest, p_.Width(line));
     }
     const double spacing = box_.Width() / static_cast<double>(count);
@@ -345,7 +345,7 @@ class Plot {
     const double lineHeight = p_.LineHeight();
     for (std::size_t i = 0; i < count; ++i) {
       if (!labelled(i)) continue;
-      const std::vector<std::string> lines = LinesOf(spec_.xLabels[i]);
+      const std::vector<std::string> lines = LinesOf(content_.xLabels[i]);
       for (std::size_t line = 0; line < lines.size(); ++line) {
         TickText(lines[line], X(static_cast<double>(i + 1)), baseline + static_cast<double>(line) * lineHeight,
                  line == 0 ? kChartText : kChartAxis);
@@ -411,7 +411,7 @@ class Plot {
       cairo_line_to(cr_, x + p_.S(7), base);
       cairo_close_path(cr_);
       cairo_fill(cr_);
-      const std::string text = ValueText(point.y, spec_.unit);
+      const std::string text = ValueText(point.y, content_.unit);
       const bool roomRight = x + p_.S(11) + p_.Width(text) < box_.right - p_.S(4);
       const double baseline = above ? box_.top + p_.S(4) + p_.Ascent() : box_.bottom - p_.S(8);
       p_.Label(text, roomRight ? x + p_.S(11) : x - p_.S(11), baseline, series.colour,
@@ -438,7 +438,7 @@ class Plot {
       return;  // its arrow already tells the value
     }
     p_.Font(kNoteSize);
-    const std::string text = ValueText(series.mark->y, spec_.unit);
+    const std::string text = ValueText(series.mark->y, content_.unit);
     const bool roomRight = x + p_.S(12) + p_.Width(text) < box_.right - p_.S(4);
     const bool roomAbove = y - p_.S(10) - p_.LineHeight() > box_.top;
     const double baseline = roomAbove ? y - p_.S(10) : y + p_.S(10) + p_.Ascent();
@@ -486,6 +486,6 @@ std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, doubl
   return thinned;
 }
 
-void DrawPlot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size) { Plot(canvas, spec, size).Draw(); }
+void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size) { Plot(canvas, content, size).Draw(); }
 
 }  // namespace rundomat

@@ -24,7 +24,7 @@ struct PlotSeries {
 
 // Everything one chart shows, in the terms of a plot: the race chart and the chart of a
 // name both come down to this.
-struct PlotSpec {
+struct PlotContent {
   std::string title{};
   std::string dateText{};
   std::string xTitle{};
@@ -40,7 +40,7 @@ struct PlotSpec {
   std::string emptyText{};   // shown when no series has a value
 };
 
-void DrawPlot(ChartCanvas& canvas, const PlotSpec& spec, ChartSize size);
+void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size);
 
 // A line of many more points than the plot has pixel columns: in each column only
 // its first, lowest, highest and last point, in their order, which draws the same
