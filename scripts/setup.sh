@@ -11,6 +11,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte python3-pytest locales procps
+  libcairo2-dev fonts-dejavu-core
+  librsvg2-bin lintian desktop-file-utils file time
 )
 
 missing=()
