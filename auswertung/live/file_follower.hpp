@@ -1,0 +1,61 @@
+#pragma once
+// Follows the two lap logs of a folder as they are written: complete lines
+// (without their CR LF) in file order, and a restart whenever a file is
+// created, replaced, truncated or removed, after which its lines come again
+// from the first. Files are opened read-only and never locked.
+
+#include <sys/types.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rundomat::live {
+
+// What the follower hands on; lane 0 is the first file, lane 1 the second.
+struct FollowerSink {
+  // The file's earlier lines no longer hold: it is gone, new or rewritten.
+  std::function<void(int lane)> restart;
+  std::function<void(int lane, std::string_view line)> line;
+};
+
+class FileFollower {
+ public:
+  // Throws std::system_error when the folder cannot be watched.
+  FileFollower(const std::filesystem::path& folder, std::array<std::string, 2> fileNames);
+  ~FileFollower();
+  FileFollower(const FileFollower&) = delete;
+  FileFollower& operator=(const FileFollower&) = delete;
+
+  // Readable when the folder has news; for the caller's poll().
+  int WatchDescriptor() const { return inotify_; }
+  // Drains the folder's news and reads what both files gained since the last
+  // call. Safe to call without news: it then only looks at the files.
+  void Sync(const FollowerSink& sink);
+
+ private:
+  struct Tail {
+    std::filesystem::path path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // Where the first line not yet handed on begins; an unfinished line is
+    // read again each time, so bytes rewritten in it in place are seen.
+    off_t lineStart = 0;
+    // The file's first bytes as last seen: a file rewritten in place under
+    // the same inode and grown past the old length shows itself here.
+    std::string head;
+  };
+
+  void DrainEvents();
+  void SyncTail(int lane, Tail& tail, const FollowerSink& sink);
+  void Close(Tail& tail);
+  bool HeadChanged(const Tail& tail) const;
+
+  int inotify_ = -1;
+  std::array<Tail, 2> tails_;
+};
+
+}  // namespace rundomat::live

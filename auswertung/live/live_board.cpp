@@ -1,0 +1,123 @@
+#include "auswertung/live/live_board.hpp"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "auswertung/live/audio_outputs.hpp"
+#include "auswertung/live/board_page.hpp"
+#include "auswertung/live/board_server.hpp"
+#include "auswertung/live/espeak_voice.hpp"
+#include "auswertung/live/event_hub.hpp"
+#include "auswertung/live/file_follower.hpp"
+#include "auswertung/live/lap_call.hpp"
+#include "auswertung/live/live_race.hpp"
+
+namespace rundomat::live {
+namespace {
+
+constexpr const char* kProgram = "rundomat-auswertung live: ";
+// inotify says when the logs change; this look at them regardless covers
+// file systems that do not tell.
+constexpr int kLookAnywayMs = 1000;
+
+std::string PortProblem(const std::error_code& error, const LiveOptions& options) {
+  const std::string where = options.address + ":" + std::to_string(options.port);
+  if (error.value() == EADDRINUSE) return "Port " + std::to_string(options.port) + " ist schon belegt (" + where + ").";
+  if (error.value() == EACCES) return "Port " + std::to_string(options.port) + " darf nicht genutzt werden (" + where + ").";
+  return "Adresse " + where + " kann nicht genutzt werden: " + error.message() + ".";
+}
+
+std::unique_ptr<SpeechQueue> StartSpeech(const LiveOptions& options) {
+  std::string problem;
+  std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
+  if (!voice) {
+    std::cerr << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
+              << std::endl;
+    return nullptr;
+  }
+  const int rate = voice->SampleRate();
+  std::unique_ptr<AudioOutput> output =
+      options.callsFolder ? MakeWaveFilesOutput(*options.callsFolder)
+                          : MakeDeviceOutput(rate, [](const std::string& notice) {
+                              std::cerr << kProgram << notice << std::endl;
+                            });
+  return std::make_unique<SpeechQueue>(std::move(voice), std::move(output));
+}
+
+}  // namespace
+
+int RunLiveBoard(const LiveOptions& options) {
+  // The signals are taken from a descriptor by the main loop, so no thread
+  // started below may take them first.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const int signals = ::signalfd(-1, &endSignals, SFD_CLOEXEC);
+
+  std::unique_ptr<FileFollower> follower;
+  try {
+    follower = std::make_unique<FileFollower>(options.folder, std::array<std::string, 2>{"f1.rnd", "f2.rnd"});
+  } catch (const std::system_error& error) {
+    std::cerr << kProgram << "Ordner " << options.folder.string() << " kann nicht beobachtet werden: "
+              << error.code().message() << "." << std::endl;
+    return 1;
+  }
+
+  LiveRace race;
+  EventHub hub(BoardServerLimits{}.eventClients);
+  std::unique_ptr<SpeechQueue> speech;
+  bool following = false;
+  const FollowerSink sink{
+      [&](int lane) { race.Restart(lane); },
+      [&](int lane, std::string_view line) {
+        const std::optional<CountedLap> lap = race.Line(lane, line);
+        if (lap && following && speech) speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
+      },
+  };
+  // What the logs already hold is shown, not called out.
+  follower->Sync(sink);
+  std::string published = race.StateJson();
+  hub.Publish(published);
+
+  BoardServer server(hub, BoardPage());
+  if (const std::error_code error = server.Bind(options.address, options.port)) {
+    std::cerr << kProgram << PortProblem(error, options) << std::endl;
+    return 1;
+  }
+  if (options.speak) speech = StartSpeech(options);
+  following = true;
+  std::thread serving([&] { server.Serve(); });
+  std::cout << "Live-Anzeige unter http://" << options.address << ":" << server.Port() << "/ (Strg+C beendet)"
+            << std::endl;
+
+  for (;;) {
+    pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
+    ::poll(watched, 2, kLookAnywayMs);
+    if (watched[1].revents & POLLIN) break;
+    follower->Sync(sink);
+    std::string state = race.StateJson();
+    if (state != published) {
+      published = state;
+      hub.Publish(std::move(state));
+    }
+  }
+
+  server.Stop();
+  serving.join();
+  speech.reset();
+  ::close(signals);
+  std::cout << "Live-Anzeige beendet." << std::endl;
+  return 0;
+}
+
+}  // namespace rundomat::live
