@@ -8,8 +8,9 @@ packages=(
   libsdl2-dev libncurses-dev libx11-dev
   unifont
   libgtest-dev
+  libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales procps
+  xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte python3-pytest locales procps
 )
 
 missing=()
