@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace rundomat::live {
 namespace {
@@ -18,7 +17,7 @@ constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr std::size_t kHeadBytes = 256;
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Every change of a file in the folder, and files coming and going.
+// Every change of a file in a folder, and files coming and going.
 constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                         IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
 
@@ -37,15 +36,20 @@ std::string ReadAt(int fd, off_t offset, std::size_t length) {
 
 }  // namespace
 
-FileFollower::FileFollower(const std::filesystem::path& folder, std::array<std::string, 2> fileNames) {
+FileFollower::FileFollower(const std::array<std::filesystem::path, 2>& paths) {
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) throw std::system_error(errno, std::generic_category(), "inotify");
-  if (::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) < 0) {
-    const int error = errno;
-    ::close(inotify_);
-    throw std::system_error(error, std::generic_category(), folder.string());
+  if (inotify_ < 0) throw WatchError(paths[0].parent_path(), errno);
+  for (std::size_t i = 0; i < tails_.size(); ++i) {
+    // A file and not its folder is watched: a replaced file would be lost.
+    std::filesystem::path folder = paths[i].parent_path();
+    if (folder.empty()) folder = ".";
+    if (::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) < 0) {
+      const int error = errno;
+      ::close(inotify_);
+      throw WatchError(folder, error);
+    }
+    tails_[i].path = paths[i];
   }
-  for (std::size_t i = 0; i < tails_.size(); ++i) tails_[i].path = folder / fileNames[i];
 }
 
 FileFollower::~FileFollower() {
@@ -58,7 +62,7 @@ void FileFollower::Sync(const FollowerSink& sink) {
   for (std::size_t i = 0; i < tails_.size(); ++i) SyncTail(static_cast<int>(i), tails_[i], sink);
 }
 
-// The news only says that something changed; both files are looked at anyway,
+// The news only says that something changed in a folder; both files are looked at anyway,
 // so an overflowing event queue loses nothing.
 void FileFollower::DrainEvents() {
   alignas(inotify_event) char buffer[4096];

@@ -1,5 +1,5 @@
 #pragma once
-// Follows the two lap logs of a folder as they are written: complete lines
+// Follows the two lap logs as they are written: complete lines
 // (without their CR LF) in file order, and a restart whenever a file is
 // created, replaced, truncated or removed, after which its lines come again
 // from the first. Files are opened read-only and never locked.
@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,17 +22,27 @@ struct FollowerSink {
   std::function<void(int lane, std::string_view line)> line;
 };
 
+// A folder that cannot be watched, with the errno value of why.
+class WatchError : public std::runtime_error {
+ public:
+  WatchError(std::filesystem::path folder, int error)
+      : std::runtime_error(folder.string()), folder(std::move(folder)), error(error) {}
+  std::filesystem::path folder;
+  int error;
+};
+
 class FileFollower {
  public:
-  // Throws std::system_error when the folder cannot be watched.
-  FileFollower(const std::filesystem::path& folder, std::array<std::string, 2> fileNames);
+  // Watches the files' folders; throws WatchError when one cannot be
+  // watched. The files need not exist yet.
+  explicit FileFollower(const std::array<std::filesystem::path, 2>& paths);
   ~FileFollower();
   FileFollower(const FileFollower&) = delete;
   FileFollower& operator=(const FileFollower&) = delete;
 
-  // Readable when the folder has news; for the caller's poll().
+  // Readable when a folder has news; for the caller's poll().
   int WatchDescriptor() const { return inotify_; }
-  // Drains the folder's news and reads what both files gained since the last
+  // Drains the folders' news and reads what both files gained since the last
   // call. Safe to call without news: it then only looks at the files.
   void Sync(const FollowerSink& sink);
 

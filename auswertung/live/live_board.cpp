@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <thread>
 
@@ -35,26 +35,34 @@ std::string PortProblem(const std::error_code& error, const LiveOptions& options
   return "Adresse " + where + " kann nicht genutzt werden: " + error.message() + ".";
 }
 
-std::unique_ptr<SpeechQueue> StartSpeech(const LiveOptions& options) {
+std::string FolderProblem(const WatchError& error) {
+  const std::string folder = "Ordner " + error.folder.string();
+  if (error.error == ENOENT) return folder + " gibt es nicht.";
+  if (error.error == ENOTDIR) return folder + " ist kein Ordner.";
+  if (error.error == EACCES) return folder + " darf nicht gelesen werden.";
+  return folder + " kann nicht beobachtet werden: " + std::strerror(error.error) + ".";
+}
+
+std::unique_ptr<SpeechQueue> StartSpeech(const LiveOptions& options, std::ostream& err) {
   std::string problem;
   std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
   if (!voice) {
-    std::cerr << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
+    err << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
               << std::endl;
     return nullptr;
   }
   const int rate = voice->SampleRate();
   std::unique_ptr<AudioOutput> output =
       options.callsFolder ? MakeWaveFilesOutput(*options.callsFolder)
-                          : MakeDeviceOutput(rate, [](const std::string& notice) {
-                              std::cerr << kProgram << notice << std::endl;
+                          : MakeDeviceOutput(rate, [&err](const std::string& notice) {
+                              err << kProgram << notice << std::endl;
                             });
   return std::make_unique<SpeechQueue>(std::move(voice), std::move(output));
 }
 
 }  // namespace
 
-int RunLiveBoard(const LiveOptions& options) {
+int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
   // The signals are taken from a descriptor by the main loop, so no thread
   // started below may take them first.
   sigset_t endSignals;
@@ -66,10 +74,9 @@ int RunLiveBoard(const LiveOptions& options) {
 
   std::unique_ptr<FileFollower> follower;
   try {
-    follower = std::make_unique<FileFollower>(options.folder, std::array<std::string, 2>{"f1.rnd", "f2.rnd"});
-  } catch (const std::system_error& error) {
-    std::cerr << kProgram << "Ordner " << options.folder.string() << " kann nicht beobachtet werden: "
-              << error.code().message() << "." << std::endl;
+    follower = std::make_unique<FileFollower>(options.logs);
+  } catch (const WatchError& error) {
+    err << kProgram << FolderProblem(error) << std::endl;
     return 1;
   }
 
@@ -91,13 +98,13 @@ int RunLiveBoard(const LiveOptions& options) {
 
   BoardServer server(hub, BoardPage());
   if (const std::error_code error = server.Bind(options.address, options.port)) {
-    std::cerr << kProgram << PortProblem(error, options) << std::endl;
+    err << kProgram << PortProblem(error, options) << std::endl;
     return 1;
   }
-  if (options.speak) speech = StartSpeech(options);
+  if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
   following = true;
   std::thread serving([&] { server.Serve(); });
-  std::cout << "Live-Anzeige unter http://" << options.address << ":" << server.Port() << "/ (Strg+C beendet)"
+  out << "Live-Anzeige unter http://" << options.address << ":" << server.Port() << "/ (Strg+C beendet)"
             << std::endl;
 
   for (;;) {
@@ -116,7 +123,7 @@ int RunLiveBoard(const LiveOptions& options) {
   serving.join();
   speech.reset();
   ::close(signals);
-  std::cout << "Live-Anzeige beendet." << std::endl;
+  out << "Live-Anzeige beendet." << std::endl;
   return 0;
 }
 

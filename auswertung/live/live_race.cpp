@@ -3,14 +3,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "analysis/races.hpp"
 #include "platform/cp437.hpp"
 
 namespace rundomat::live {
 namespace {
-
-// The two date lines of one race set-up are read one after the other; tables
-// further apart than this are not the same race.
-constexpr std::int64_t kSameRaceSeconds = 5;
 
 using nlohmann::json;
 
@@ -88,7 +85,7 @@ bool LiveRace::InRace(int lane) const {
   if (table == nullptr) return false;
   if (other == nullptr || !table->setUp || !other->setUp) return true;
   const std::int64_t apart = table->setUp->Seconds() - other->setUp->Seconds();
-  return apart >= -kSameRaceSeconds;
+  return apart >= -analysis::kPairingSeconds;
 }
 
 std::string LiveRace::StateJson() const {

@@ -42,7 +42,7 @@ class FileFollowerTest : public ::testing::Test {
   TemporaryFolder folder;
   std::filesystem::path f1 = folder.path() / "f1.rnd";
   std::filesystem::path f2 = folder.path() / "f2.rnd";
-  FileFollower follower{folder.path(), {"f1.rnd", "f2.rnd"}};
+  FileFollower follower{{f1, f2}};
   Recorder recorder;
   Lines SyncAndTake() {
     follower.Sync(recorder.Sink());
@@ -161,7 +161,13 @@ TEST_F(FileFollowerTest, BothFilesGrowingAtOnceGiveEveryLineOnceInOrder) {
 
 TEST(FileFollower, AFolderThatCannotBeWatchedIsAnError) {
   TemporaryFolder folder;
-  EXPECT_THROW(FileFollower(folder.path() / "fehlt", {"f1.rnd", "f2.rnd"}), std::system_error);
+  try {
+    FileFollower follower({folder.path() / "f1.rnd", folder.path() / "fehlt" / "f2.rnd"});
+    ADD_FAILURE() << "no error";
+  } catch (const WatchError& error) {
+    EXPECT_EQ(error.folder, folder.path() / "fehlt");
+    EXPECT_EQ(error.error, ENOENT);
+  }
 }
 
 }  // namespace
