@@ -1,5 +1,6 @@
 #include "auswertung/live/audio_outputs.hpp"
 
+#include <alsa/asoundlib.h>
 #include <pcaudiolib/audio.h>
 #include <sys/stat.h>
 
@@ -30,6 +31,10 @@ bool SoundCanExist() {
   }
   return false;
 }
+
+// ALSA reports a device it cannot open on stderr itself, line after line;
+// the program says it once, in its own words.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 class DeviceOutput final : public AudioOutput {
  public:
@@ -99,6 +104,7 @@ class WaveFilesOutput final : public AudioOutput {
 
 std::unique_ptr<AudioOutput> MakeDeviceOutput(int sampleRate, const std::function<void(const std::string&)>& notice) {
   if (SoundCanExist()) {
+    snd_lib_error_set_handler(QuietAlsa);
     audio_object* device = create_audio_device_object(nullptr, "rundomat-auswertung", "Rundenansage");
     if (device != nullptr &&
         audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<std::uint32_t>(sampleRate), 1) == 0) {

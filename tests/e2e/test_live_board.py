@@ -8,7 +8,9 @@ import fcntl
 import json
 import os
 import re
+import shutil
 import signal
+import socket as socketlib
 import subprocess
 import time
 
@@ -194,3 +196,52 @@ def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
     after = os.stat(log)
     assert log.read_bytes() == table
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
+
+
+# Runs the command after it with a /dev of its own: this machine's null,
+# zero, random and urandom, and in snd/ only the named empty files.
+OWN_DEV = r'''
+set -e
+real=$1 nodes=$2
+shift 2
+mount --bind /dev "$real"
+mount -t tmpfs rundomat-dev /dev
+for node in null zero random urandom; do
+  touch "/dev/$node"
+  mount --bind "$real/$node" "/dev/$node"
+done
+umount "$real"
+mkdir /dev/snd
+for node in $nodes; do touch "/dev/snd/$node"; done
+exec "$@"
+'''
+
+
+@pytest.mark.parametrize("nodes, socket", [("", False), ("pcmC0D0p", False), ("", True)],
+                         ids=["nothing", "a node nobody answers on", "a sound server's socket nobody answers on"])
+def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, nodes, socket):
+    for tool in ("unshare", "mount"):
+        assert shutil.which(tool), f"{tool} is not installed"
+    real_dev = tmp_path / "real-dev"
+    real_dev.mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
+    if socket:
+        runtime = tmp_path / "runtime"
+        (runtime / "pulse").mkdir(parents=True)
+        unix = socketlib.socket(socketlib.AF_UNIX)
+        unix.bind(str(runtime / "pulse" / "native"))
+        unix.close()
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+    user = [] if os.geteuid() == 0 else ["--map-root-user"]
+    wrapper = ["unshare", *user, "--mount", "--propagation", "private", "--", "bash", "-c", OWN_DEV, "own-dev",
+               str(real_dev), nodes]
+    logs = tmp_path / "logs"
+    logs.mkdir()
+    board = LiveBoard(logs, "--ansage", wrapper=wrapper, env=env)
+    try:
+        assert board.get("/stand.json")[0] == 200
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert status == 0
+    assert err == "rundomat-auswertung live: Kein Tonausgabegerät gefunden, die Ansagen bleiben stumm.\n"

@@ -12,10 +12,13 @@ from harness.programs import program
 
 
 class LiveBoard:
-    def __init__(self, folder, *options):
-        self.process = subprocess.Popen([str(program("rundomat-auswertung")), "live", "--port", "0", *map(str, options),
-                                         str(folder)],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
+    """`wrapper` is a command that runs the program's command line given
+    after it; `env` replaces the environment."""
+
+    def __init__(self, folder, *options, wrapper=(), env=None):
+        argv = [*wrapper, str(program("rundomat-auswertung")), "live", "--port", "0", *map(str, options), str(folder)]
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        encoding="utf-8", env=env)
         ready, _, _ = select.select([self.process.stdout], [], [], 15)
         line = self.process.stdout.readline() if ready else ""
         found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
