@@ -14,16 +14,16 @@ CommandRun SetUpLive(CLI::App& sub) {
   auto callsFolder = std::make_shared<std::string>();
   sub.add_option("--port", options->port, "Port der Webseite (Vorgabe 8080; 0: ein freier)")
       ->type_name("N")
-      ->check(CLI::Range(0, 65535));
+      ->check(CLI::Range(0, 65535).description(""));
   sub.add_option("--adresse", options->address,
                  "Adresse, auf der die Seite erreichbar ist (Vorgabe 127.0.0.1, nur dieser Rechner; "
                  "0.0.0.0: alle Netze)")
       ->type_name("A");
   sub.add_flag("--ansage", options->speak, "sagt jede Runde an (espeak-ng, deutsche Stimme)");
   sub.add_option("--ansage-ordner", *callsFolder,
-                 "schreibt die Ansagen als WAV-Dateien in ORDNER, statt sie abzuspielen")
+                 "sagt die Runden an wie --ansage, aber als WAV-Dateien in ORDNER statt über den Lautsprecher")
       ->type_name("ORDNER")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::ExistingDirectory.description(""));
   return [options, callsFolder](const Invocation& call) {
     options->logs = {call.paths.lanes[0].path, call.paths.lanes[1].path};
     if (!callsFolder->empty()) options->callsFolder = *callsFolder;

@@ -32,7 +32,17 @@ std::string PortProblem(const std::error_code& error, const LiveOptions& options
   const std::string where = options.address + ":" + std::to_string(options.port);
   if (error.value() == EADDRINUSE) return "Port " + std::to_string(options.port) + " ist schon belegt (" + where + ").";
   if (error.value() == EACCES) return "Port " + std::to_string(options.port) + " darf nicht genutzt werden (" + where + ").";
-  return "Adresse " + where + " kann nicht genutzt werden: " + error.message() + ".";
+  if (error.value() == EADDRNOTAVAIL) return "Adresse " + options.address + " gehört nicht zu diesem Rechner.";
+  return "Adresse " + where + " kann nicht genutzt werden.";
+}
+
+// On all addresses the page is also on this computer's own.
+std::string PageAddress(const std::string& address, int port) {
+  const std::string suffix = ":" + std::to_string(port) + "/";
+  if (address == "0.0.0.0" || address == "::") {
+    return "http://127.0.0.1" + suffix + " und unter der Adresse dieses Rechners im Netz";
+  }
+  return "http://" + (address.find(':') != std::string::npos ? "[" + address + "]" : address) + suffix;
 }
 
 std::string FolderProblem(const WatchError& error) {
@@ -104,8 +114,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
   following = true;
   std::thread serving([&] { server.Serve(); });
-  out << "Live-Anzeige unter http://" << options.address << ":" << server.Port() << "/ (Strg+C beendet)"
-            << std::endl;
+  out << "Live-Anzeige unter " << PageAddress(options.address, server.Port()) << " (Strg+C beendet)" << std::endl;
 
   for (;;) {
     pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};

@@ -122,6 +122,12 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
         best[lane] = float(logged) if best[lane] is None else min(best[lane], float(logged))
         expected_calls.append(f"{NAMES[lane - 1]}, Runde {lap}, {said_time(logged)}"
                               + (", neue Bestzeit" if new_best else ""))
+        for browser in browsers:
+            # The chart has grown by the lap, and a new best lap is lit up.
+            assert browser.evaluate(f"document.querySelector('#kurve .linie{lane}').getAttribute('points')"
+                                    ".split(' ').length") == lap
+            if new_best:
+                assert browser.evaluate(f"document.querySelector('#bahn-{lane} .beste').classList.contains('neu')")
         wait_until(lambda: len(calls(spoken)) == len(expected_calls), f"the call of lap {lap}",
                    meanwhile=reading(term))
     assert max(delays) < DOM_LIMIT, delays
