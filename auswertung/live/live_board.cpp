@@ -6,6 +6,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <ostream>
 #include <memory>
@@ -93,16 +94,26 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   LiveRace race;
   EventHub hub(BoardServerLimits{}.eventClients);
   std::unique_ptr<SpeechQueue> speech;
-  bool following = false;
+  // Laps are called out as they are counted: not what the logs held at the
+  // start, nor what a replaced or rewritten log holds when it is read again.
+  std::array<bool, 2> replaying = {true, true};
   const FollowerSink sink{
-      [&](int lane) { race.Restart(lane); },
+      [&](int lane) {
+        race.Restart(lane);
+        replaying[lane] = true;
+      },
       [&](int lane, std::string_view line) {
         const std::optional<CountedLap> lap = race.Line(lane, line);
-        if (lap && following && speech) speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
+        if (lap && !replaying[lane] && speech) {
+          speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
+        }
       },
   };
-  // What the logs already hold is shown, not called out.
-  follower->Sync(sink);
+  const auto follow = [&] {
+    follower->Sync(sink);
+    replaying = {false, false};
+  };
+  follow();
   std::string published = race.StateJson();
   hub.Publish(published);
 
@@ -112,7 +123,6 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     return 1;
   }
   if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
-  following = true;
   std::thread serving([&] { server.Serve(); });
   out << "Live-Anzeige unter " << PageAddress(options.address, server.Port()) << " (Strg+C beendet)" << std::endl;
 
@@ -120,7 +130,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
     ::poll(watched, 2, kLookAnywayMs);
     if (watched[1].revents & POLLIN) break;
-    follower->Sync(sink);
+    follow();
     std::string state = race.StateJson();
     if (state != published) {
       published = state;

@@ -251,3 +251,36 @@ def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, 
         board.close()
     assert status == 0
     assert err == "rundomat-auswertung live: Kein Tonausgabegerät gefunden, die Ansagen bleiben stumm.\n"
+
+
+def test_only_laps_counted_while_it_runs_are_called(tmp_path):
+    """Not the laps a log held at the start, nor those of a log put in its
+    place; the laps appended after either are."""
+    def table(laps):
+        lines = ["┌─Rundomatika⌐─Cem─────────┐", "│Vom: 12-24-2026 05:00:00      │",
+                 "│Runde  Rundenzeit Zwischenzeit│", "├──────────────────────────────┤"]
+        lines += [f"│{lap:3d}    {10 + lap:10.3f}   {lap * 10:10.3f}│" for lap in range(1, laps + 1)]
+        return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+    def append_row(lap):
+        with open(log, "ab") as f:
+            f.write(f"│{lap:3d}        13.000   {lap * 10:10.3f}│\r\n".encode("cp437"))
+
+    log = tmp_path / "f1.rnd"
+    log.write_bytes(table(2))
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
+    try:
+        append_row(3)
+        wait_until(lambda: calls(spoken) == ["Cem, Runde 3, 13 Komma 00"], "the call of lap 3")
+        replacement = tmp_path / "f1.neu"
+        replacement.write_bytes(table(5))
+        replacement.rename(log)
+        wait_until(lambda: json.loads(board.get("/stand.json")[1])["bahnen"][0]["runden"] == 5, "the replaced log")
+        append_row(6)
+        wait_until(lambda: len(calls(spoken)) == 2, "the call of lap 6")
+        assert calls(spoken) == ["Cem, Runde 3, 13 Komma 00", "Cem, Runde 6, 13 Komma 00"]
+        assert board.end()[0] == 0
+    finally:
+        board.close()
