@@ -52,7 +52,8 @@ int Run(int argc, char** argv) {
   GermanLabels(app);
   app.set_help_flag("-h,--help", "zeigt diese Hilfe");
   app.set_version_flag("--version", std::string(kProgram) + " " + RUNDOMAT_VERSION, "zeigt die Version");
-  std::string folder;
+  std::string folder;     // ORDNER before the command, or without one
+  std::string subFolder;  // ORDNER after the command
   std::string f1;
   std::string f2;
   app.add_option("--f1", f1, "liest Bahn 1 aus PFAD statt aus ORDNER/f1.rnd")->type_name("PFAD");
@@ -66,7 +67,7 @@ int Run(int argc, char** argv) {
   for (const Command* command : RegisteredCommands()) {
     CLI::App* sub = app.add_subcommand(command->name, command->summary)->group("Befehle");
     sub->set_help_flag("-h,--help", "zeigt diese Hilfe");
-    sub->add_option("ORDNER", folder, folderHelp)->type_name("");
+    sub->add_option("ORDNER", subFolder, folderHelp)->type_name("");
     sub->fallthrough();
     runs[command->name] = command->setUp(*sub);
   }
@@ -80,6 +81,13 @@ int Run(int argc, char** argv) {
     return kExitWrongCall;
   }
 
+  // A command passes what it does not know on to the program's own options,
+  // so a second folder would land there.
+  if (!folder.empty() && !subFolder.empty()) {
+    std::cerr << kProgram << ": unerwartetes Argument: " << folder << " (" << kProgram << " --help zeigt die Aufrufe)\n";
+    return kExitWrongCall;
+  }
+  if (folder.empty()) folder = subFolder;
   const auto chosen = app.get_subcommands();
   const std::string name = chosen.empty() ? kDefaultCommand : chosen.front()->get_name();
   const Invocation invocation{ResolvePaths(folder, f1, f2), std::cout, std::cerr};

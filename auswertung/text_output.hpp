@@ -47,5 +47,7 @@ class TextTable {
 
 // Characters of a UTF-8 text.
 std::size_t TextWidth(std::string_view utf8);
+// At most `width` characters: a longer text keeps its start and ends in "…".
+std::string Shortened(const std::string& utf8, std::size_t width);
 
 }  // namespace rundomat::auswertung

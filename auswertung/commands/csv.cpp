@@ -22,11 +22,13 @@ class CsvWriter {
   CsvWriter(std::ostream& out, bool semicolon) : out_(out), separator_(semicolon ? ';' : ','), comma_(semicolon) {}
 
   void Row(const std::vector<std::string>& fields) {
+    line_.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out_ << separator_;
+      if (i > 0) line_ += separator_;
       Field(fields[i]);
     }
-    out_ << "\r\n";
+    line_ += "\r\n";
+    out_ << line_;
   }
 
   std::string Time(double seconds) const { return TimeText(seconds, comma_); }
@@ -34,16 +36,21 @@ class CsvWriter {
 
  private:
   void Field(const std::string& text) {
-    if (text.find_first_of(std::string("\"\r\n") + separator_) == std::string::npos) {
-      out_ << text;
+    const char special[] = {'"', '\r', '\n', separator_, '\0'};
+    if (text.find_first_of(special) == std::string::npos) {
+      line_ += text;
       return;
     }
-    out_ << '"';
-    for (char c : text) out_ << (c == '"' ? "\"\"" : std::string(1, c));
-    out_ << '"';
+    line_ += '"';
+    for (char c : text) {
+      if (c == '"') line_ += '"';
+      line_ += c;
+    }
+    line_ += '"';
   }
 
   std::ostream& out_;
+  std::string line_;
   char separator_;
   bool comma_;
 };

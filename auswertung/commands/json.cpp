@@ -52,14 +52,20 @@ json CountValue(double laps) {
 
 void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
   JsonArray array(out);
+  // The fields of one table's laps are made once; each lap only sets its
+  // numbers, which spares a million records their allocations.
+  json record;
+  std::pair<std::size_t, int> recordOf{0, 0};
   ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
-    array.Add({{"rennen", lap.race},
-               {"datum", DateValue(lap.setUp)},
-               {"bahn", lap.lane},
-               {"name", lap.name},
-               {"runde", CountValue(lap.row.lap.value)},
-               {"rundenzeit", lap.row.lapTime.value},
-               {"zwischenzeit", lap.row.split.value}});
+    if (recordOf != std::pair{lap.race, lap.lane}) {
+      record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
+                {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
+      recordOf = {lap.race, lap.lane};
+    }
+    record["runde"] = CountValue(lap.row.lap.value);
+    record["rundenzeit"] = lap.row.lapTime.value;
+    record["zwischenzeit"] = lap.row.split.value;
+    array.Add(record);
   });
 }
 

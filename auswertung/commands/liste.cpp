@@ -10,13 +10,16 @@ namespace {
 
 using Align = TextTable::Align;
 
+// Names may be 255 characters long; a line per race stays readable.
+constexpr std::size_t kNameWidth = 20;
+
 void AddLane(std::vector<std::string>& cells, const std::optional<LaneRecord>& lane) {
   if (!lane) {
     cells.insert(cells.end(), {"–", "", "", ""});
     return;
   }
   cells.insert(cells.end(),
-               {lane->name, CountText(lane->laps), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
+               {Shortened(lane->name, kNameWidth), CountText(lane->laps), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
 }
 
 int RunListe(const Invocation& call) {
@@ -43,7 +46,7 @@ int RunListe(const Invocation& call) {
     AddLane(cells, record.lanes[0]);
     AddLane(cells, record.lanes[1]);
     const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
-    cells.push_back(leader ? leader->name : "Bahn " + std::to_string(record.leader));
+    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
     cells.push_back(record.abgebrochen ? "abgebrochen" : "");
     table.AddRow(std::move(cells));
   }

@@ -24,6 +24,9 @@ def program(name):
 
 def auswertung(*args, cwd=None, timeout=60):
     """rundomat-auswertung with the arguments; returns the finished process
-    with its stdout and stderr as text."""
-    return subprocess.run([str(program("rundomat-auswertung")), *map(str, args)], cwd=cwd, capture_output=True,
-                          text=True, encoding="utf-8", timeout=timeout, env={**os.environ, "LC_ALL": "C.UTF-8"})
+    with its stdout and stderr as UTF-8 text, line ends as written."""
+    done = subprocess.run([str(program("rundomat-auswertung")), *map(str, args)], cwd=cwd, capture_output=True,
+                          timeout=timeout, env={**os.environ, "LC_ALL": "C.UTF-8"})
+    done.stdout = done.stdout.decode("utf-8")
+    done.stderr = done.stderr.decode("utf-8")
+    return done
