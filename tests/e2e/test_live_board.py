@@ -108,6 +108,10 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
         # A name is text on the page, never markup.
         assert browser.evaluate("document.querySelector('#bahn-2 .name').children.length") == 0
         assert browser.evaluate(field(1, "name")) == NAMES[0]
+        # Everything the page loaded came from the board itself.
+        assert browser.evaluate("performance.getEntriesByType('resource')"
+                                ".every(e => e.name.startsWith(location.origin + '/'))")
+        assert browser.evaluate("document.querySelectorAll('script[src], link[rel=stylesheet], img').length") == 0
     race.start_race(term)
 
     # Laps far enough apart for each call to be spoken before the next lap.
