@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "auswertung/live/file_follower.hpp"
 #include "tests/analysis/log_fixtures.hpp"
+#include "tests/support/files.hpp"
 
 namespace rundomat::live {
 namespace {
@@ -119,6 +122,54 @@ TEST_F(LiveRaceTest, ARestartedLaneIsReadAgainFromNothing) {
 TEST_F(LiveRaceTest, NamesComeAsUtf8TextWhateverTheyHold) {
   Feed(0, Header("<script>Jürgen</script>", "05:00:00"));
   EXPECT_EQ(State()["bahnen"][0]["name"], "<script>Jürgen</script>");
+}
+
+// The follower and the race together on real files: a closed race, then the
+// next table arriving in pieces as the race program writes it.
+TEST(LiveRaceOnFiles, ANewTableInTheFilesIsTheRaceShown) {
+  rundomat::testing::TemporaryFolder folder;
+  const std::filesystem::path f1 = folder.path() / "f1.rnd";
+  const std::filesystem::path f2 = folder.path() / "f2.rnd";
+  auto append = [](const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    for (const std::string& line : lines) out << line << "\r\n";
+  };
+  append(f1, Header("Anna", "05:00:00"));
+  append(f1, {Row(1, 12.5, 12.5)});
+  append(f1, Summary(" 12.500", " 12.500"));
+  append(f2, Header("Bert", "05:00:00"));
+  append(f2, Summary("%1000.000", "  0.000"));
+
+  FileFollower follower({f1, f2});
+  LiveRace race;
+  const FollowerSink sink{[&](int lane) { race.Restart(lane); },
+                          [&](int lane, std::string_view line) { race.Line(lane, line); }};
+  follower.Sync(sink);
+  json state = json::parse(race.StateJson());
+  EXPECT_EQ(state["beendet"], true);
+  EXPECT_EQ(state["bahnen"][0]["runden"], 1);
+
+  const std::vector<std::string> next = Header("Anna", "05:07:00");
+  {
+    std::ofstream out(f1, std::ios::binary | std::ios::app);
+    out << next[0] << "\r\n" << next[1].substr(0, 10);  // cut inside the date line
+  }
+  follower.Sync(sink);
+  state = json::parse(race.StateJson());
+  EXPECT_EQ(state["bahnen"][0]["runden"], 0);  // the new table, its date still to come
+  EXPECT_EQ(state["beendet"], false);
+  {
+    std::ofstream out(f1, std::ios::binary | std::ios::app);
+    out << next[1].substr(10) << "\r\n" << next[2] << "\r\n" << next[3] << "\r\n";
+  }
+  append(f1, {Row(1, 11.0, 11.0)});
+  append(f2, Header("Bert", "05:07:01"));
+  follower.Sync(sink);
+  state = json::parse(race.StateJson());
+  EXPECT_EQ(state["rennen"]["datum"], "24.12.2026 05:07:00");
+  EXPECT_EQ(state["bahnen"][0]["letzte"], 11.0);
+  EXPECT_EQ(state["bahnen"][1]["name"], "Bert");
+  EXPECT_EQ(state["bahnen"][1]["runden"], 0);
 }
 
 }  // namespace
