@@ -13,6 +13,7 @@ import signal
 import socket as socketlib
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -208,23 +209,8 @@ def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
 
 
-# Runs the command after it with a /dev of its own: this machine's null,
-# zero, random and urandom, and in snd/ only the named empty files.
-OWN_DEV = r'''
-set -e
-real=$1 nodes=$2
-shift 2
-mount --bind /dev "$real"
-mount -t tmpfs rundomat-dev /dev
-for node in null zero random urandom; do
-  touch "/dev/$node"
-  mount --bind "$real/$node" "/dev/$node"
-done
-umount "$real"
-mkdir /dev/snd
-for node in $nodes; do touch "/dev/snd/$node"; done
-exec "$@"
-'''
+# Runs the command after it with a /dev of its own (see the script).
+WITH_SOUND_NODES = Path(__file__).parent / "lib" / "with_sound_nodes.sh"
 
 
 @pytest.mark.parametrize("nodes, socket", [("", False), ("pcmC0D0p", False), ("", True)],
@@ -242,9 +228,7 @@ def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, 
         unix.bind(str(runtime / "pulse" / "native"))
         unix.close()
         env["XDG_RUNTIME_DIR"] = str(runtime)
-    user = [] if os.geteuid() == 0 else ["--map-root-user"]
-    wrapper = ["unshare", *user, "--mount", "--propagation", "private", "--", "bash", "-c", OWN_DEV, "own-dev",
-               str(real_dev), nodes]
+    wrapper = ["bash", str(WITH_SOUND_NODES), str(real_dev), nodes]
     logs = tmp_path / "logs"
     logs.mkdir()
     board = LiveBoard(logs, "--ansage", wrapper=wrapper, env=env)
