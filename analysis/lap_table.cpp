@@ -5,6 +5,7 @@ namespace rundomat::analysis {
 void RowStandings::Add(const LapRow& row) {
   ++rows;
   lapsDriven = row.lap.value;
+  lapsRounded = row.lap.rounded;
   lastLap = row.lapTime.value;
   splitTime = row.split.value;
   rounded = rounded || row.lap.rounded || row.lapTime.rounded || row.split.rounded;

@@ -21,6 +21,7 @@ inline constexpr double kNoBestLap = 1000;
 struct RowStandings {
   std::uint64_t rows = 0;
   double lapsDriven = 0;  // the last row's count
+  bool lapsRounded = false;  // that count was in exponent form
   double lastLap = 0;
   double splitTime = 0;
   double bestLap = kNoBestLap;

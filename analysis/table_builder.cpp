@@ -34,13 +34,14 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   bool tableOpen = phase_ != Phase::kNone && phase_ != Phase::kEnded;
   // A row cut off when a run was stopped, and the next run's table written
   // right behind it: the cut ends the table, the title starts the next.
-  if (const std::size_t title = line.text.find(kTitleStart);
-      classified.kind == LineKind::kUnknown && title != 0 && title != std::string_view::npos && tableOpen) {
-    phase_ = Phase::kEnded;
-    tableOpen = false;
-    line.offset += title;
-    line.text.remove_prefix(title);
-    classified = ClassifyLine(line.text);
+  if (classified.kind == LineKind::kUnknown && tableOpen) {
+    if (const std::size_t title = line.text.find(kTitleStart); title != 0 && title != std::string_view::npos) {
+      phase_ = Phase::kEnded;
+      tableOpen = false;
+      line.offset += title;
+      line.text.remove_prefix(title);
+      classified = ClassifyLine(line.text);
+    }
   }
   result.kind = classified.kind;
   if (Take(classified, line, result)) {

@@ -41,6 +41,14 @@ struct Command {
 };
 
 bool RegisterCommand(Command command);
+
+// The check of `--rennen N`: race numbers count from 1; it adds nothing to
+// the help text.
+inline CLI::Validator RaceNumber() {
+  CLI::Validator check = CLI::PositiveNumber;
+  check.description("");
+  return check;
+}
 // Sorted by name, so --help lists them in the same order in every build.
 std::vector<const Command*> RegisteredCommands();
 

@@ -6,14 +6,9 @@
 
 #include <cstddef>
 
-namespace rundomat::auswertung {
+#include "auswertung/command.hpp"
 
-// Race numbers count from 1; the check adds nothing to the help text.
-inline CLI::Validator RaceNumber() {
-  CLI::Validator check = CLI::PositiveNumber;
-  check.description("");
-  return check;
-}
+namespace rundomat::auswertung {
 
 struct ExportOptions {
   std::size_t race = 0;  // 0: every race

@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "analysis/log_file.hpp"
@@ -18,8 +19,19 @@ namespace {
 constexpr const char* kProgram = "rundomat-auswertung";
 constexpr const char* kDefaultCommand = "liste";
 
+// The program's usage line names the command before the folder, as it is
+// called; CLI11 would put its positional first.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (app->get_parent() != nullptr) return CLI::Formatter::make_usage(app, std::move(name));
+    return get_label("Usage") + ": " + name + " [OPTIONEN] [BEFEHL] [ORDNER]\n";
+  }
+};
+
 void GermanLabels(CLI::App& app) {
-  const auto formatter = app.get_formatter();
+  const auto formatter = std::make_shared<Formatter>();
+  app.formatter(formatter);
   formatter->label("Usage", "Aufruf");
   formatter->label("OPTIONS", "OPTIONEN");
   formatter->label("SUBCOMMAND", "BEFEHL");

@@ -30,8 +30,8 @@ RaceRecord SummaryOf(const analysis::Race& race) {
   for (std::size_t lane = 0; lane < 2; ++lane) {
     const analysis::LapTable* table = race.lanes[lane];
     if (!table) continue;
-    record.lanes[lane] = LaneRecord{NameText(table->name), table->LapsDriven(), table->BestLap(), table->MeanLap(),
-                                    !table->closed};
+    record.lanes[lane] = LaneRecord{NameText(table->name), table->LapsDriven(), table->standings.lapsRounded,
+                                    table->BestLap(), table->MeanLap(), !table->closed};
   }
   return record;
 }

@@ -30,6 +30,7 @@ void ForEachLap(const LapLogs& logs, const std::vector<const analysis::Race*>& r
 struct LaneRecord {
   std::string name;  // UTF-8
   double laps = 0;
+  bool lapsRounded = false;
   std::optional<double> bestLap;
   std::optional<double> meanLap;
   bool abgebrochen = false;

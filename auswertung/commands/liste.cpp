@@ -19,7 +19,7 @@ void AddLane(std::vector<std::string>& cells, const std::optional<LaneRecord>& l
     return;
   }
   cells.insert(cells.end(),
-               {Shortened(lane->name, kNameWidth), CountText(lane->laps), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
+               {Shortened(lane->name, kNameWidth), LoggedText({lane->laps, false, lane->lapsRounded}, true), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
 }
 
 int RunListe(const Invocation& call) {

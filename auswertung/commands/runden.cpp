@@ -8,7 +8,6 @@
 
 #include "analysis/log_file.hpp"
 #include "auswertung/command.hpp"
-#include "auswertung/export_options.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {

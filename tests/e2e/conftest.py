@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.programs import build_dir
+from harness.programs import build_dir, program
 from harness.terminal import Terminal
 
 
@@ -39,3 +39,14 @@ def terminal(request):
     yield start
     for term in started:
         term.close()
+
+
+@pytest.fixture
+def race_program(terminal, tmp_path):
+    """race_program() starts rundomat2 (or the program named) on the terminal
+    platform in the test's own folder, where its lap logs go."""
+
+    def start(name="rundomat2", folder=None):
+        return terminal([program(name)], cwd=folder or tmp_path)
+
+    return start

@@ -7,10 +7,12 @@ import fcntl
 import io
 import json
 import os
+import re
 import subprocess
 
 import pytest
 
+from harness import race
 from harness.lap_logs import lap_row, table
 from harness.programs import auswertung, program
 
@@ -185,7 +187,7 @@ def test_help_and_version(folder):
     assert (version.returncode, version.stdout) == (0, "rundomat-auswertung 1.0.0\n")
     helped = auswertung("--help")
     assert helped.returncode == 0
-    assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [ORDNER] [BEFEHL]"
+    assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [BEFEHL] [ORDNER]"
     for command in ("liste", "runden", "csv", "json", "bestzeiten"):
         assert f"\n  {command} " in helped.stdout
         sub = auswertung(command, "--help")
@@ -199,3 +201,25 @@ def test_liste_shortens_long_names(tmp_path):
     row = auswertung(cwd=tmp_path).stdout.splitlines()[1]
     assert "  " + "Ä" * 19 + "…  " in row and "Ä" * 20 not in row
     assert json.loads(auswertung("json", tmp_path).stdout)[0]["name"] == "Ä" * 30
+
+
+def test_numbers_in_the_exponent_form_are_marked_as_rounded(tmp_path):
+    lines = table("Anna", "03-05-2024", "12:00:00", [5.0]).split(b"\r\n")
+    lines[4] = "│% 10E+06         5.000   %1000005.000│".encode("cp437")
+    (tmp_path / "f1.rnd").write_bytes(b"\r\n".join(lines))
+    (tmp_path / "f2.rnd").write_bytes(b"")
+    assert "  ≈10000000  " in auswertung("liste", tmp_path).stdout
+    assert auswertung("runden", tmp_path).stdout.splitlines()[3].startswith("≈10000000         5.000 *")
+    assert json.loads(auswertung("json", tmp_path).stdout)[0]["runde"] == 10000000
+
+
+def test_a_race_without_laps_is_listed_with_both_names(race_program, tmp_path):
+    term = race_program()
+    race.answer_dialogue(term, ("Ana", "Ben"))
+    term.type("b")
+    term.wait_text(race.FAREWELL_WORD)
+    term.type(race.PAUSE_KEY)
+    assert term.wait_exit() == 0
+    row = auswertung(cwd=tmp_path).stdout.splitlines()[1].split()
+    assert re.fullmatch(r"\d\d\.\d\d\.\d{4}", row[1]) and re.fullmatch(r"\d\d:\d\d:\d\d", row[2])
+    assert row[:1] + row[3:] == ["1", "Ana", "0", "–", "–", "Ben", "0", "–", "–", "Ben"]

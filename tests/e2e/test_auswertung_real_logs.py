@@ -44,9 +44,13 @@ def logs(tmp_path_factory):
     try:
         race.answer_dialogue(term, NAMES)
         race.start_race(term)
+        during = None
         for at, key in ((0.4, "g"), (0.7, "G"), (1.2, "g"), (1.5, "g"), (1.9, "G"), (2.6, "g"), (2.8, "G")):
             race.wait_race_clock(term, at)
             race.lap(term, key)
+            if during is None and at >= 1.5:
+                # Read while the race program holds the logs open and locked.
+                during = {command: auswertung(command, folder) for command in ("liste", "csv")}
         race.finish(term, again=True)
         term.type("n")
         term.wait_for(lambda: race.log_tables(folder / "f1.rnd") == 3, "the third table in f1.rnd", poll=0.02)
@@ -58,7 +62,7 @@ def logs(tmp_path_factory):
         assert term.wait_exit() == 0
     finally:
         term.close()
-    return folder, [read_log(folder / "f1.rnd"), read_log(folder / "f2.rnd")]
+    return folder, [read_log(folder / "f1.rnd"), read_log(folder / "f2.rnd")], during
 
 
 def run(folder, *args):
@@ -69,7 +73,7 @@ def run(folder, *args):
 
 
 def test_the_race_wrote_what_the_test_scripted(logs):
-    _, lanes = logs
+    _, lanes, _ = logs
     assert [len(t["rows"]) for t in lanes[0]] == [4, 0, 2]
     assert [len(t["rows"]) for t in lanes[1]] == [3, 0, 0]
     assert {t["name"] for t in lanes[0]} == {NAMES[0]}
@@ -77,7 +81,7 @@ def test_the_race_wrote_what_the_test_scripted(logs):
 
 
 def test_csv_lap_times_and_splits_are_the_rows_of_the_logs(logs):
-    folder, lanes = logs
+    folder, lanes, _ = logs
     records = list(csv.DictReader(io.StringIO(run(folder, "csv"), newline="")))
     expected = [(str(n), str(lane + 1), table["name"], *row)
                 for lane in (0, 1) for n, table in enumerate(lanes[lane], 1) for row in table["rows"]]
@@ -94,7 +98,7 @@ def best_text(best):
 
 
 def test_liste_has_every_race_with_its_names_and_best_laps(logs):
-    folder, lanes = logs
+    folder, lanes, _ = logs
     lines = run(folder, "liste").splitlines()
     assert len(lines) == 1 + 3
     for n, line in enumerate(lines[1:], 1):
@@ -107,7 +111,7 @@ def test_liste_has_every_race_with_its_names_and_best_laps(logs):
 
 
 def test_json_has_every_race_with_its_names_and_best_laps(logs):
-    folder, lanes = logs
+    folder, lanes, _ = logs
     races = json.loads(run(folder, "json", "--je-rennen"))
     assert [r["rennen"] for r in races] == [1, 2, 3]
     for r in races:
@@ -121,3 +125,25 @@ def test_json_has_every_race_with_its_names_and_best_laps(logs):
                              else 2)
     laps = json.loads(run(folder, "json"))
     assert len(laps) == sum(len(t["rows"]) for lane in lanes for t in lane)
+
+
+def test_runden_marks_the_best_lap_of_each_lane(logs):
+    folder, lanes, _ = logs
+    rows = run(folder, "runden", "--rennen", "1").splitlines()[3:-1]
+    assert len(rows) == max(len(lanes[0][0]["rows"]), len(lanes[1][0]["rows"]))
+    for lane in (0, 1):
+        best = lanes[lane][0]["best"]
+        marked = [row for row in rows if f"{best} *" in row]
+        assert len(marked) >= 1, (best, rows)
+
+
+def test_logs_read_during_the_race_hold_the_laps_counted_so_far(logs):
+    _, lanes, during = logs
+    for done in during.values():
+        assert (done.returncode, done.stderr) == (0, "")
+    listed = during["liste"].stdout.splitlines()
+    assert len(listed) == 2 and listed[1].endswith("abgebrochen")
+    records = list(csv.DictReader(io.StringIO(during["csv"].stdout, newline="")))
+    got = [(r["bahn"], r["runde"], r["rundenzeit"], r["zwischenzeit"]) for r in records]
+    expected = [("1", *row) for row in lanes[0][0]["rows"][:3]] + [("2", *row) for row in lanes[1][0]["rows"][:1]]
+    assert got == expected
