@@ -82,29 +82,34 @@ bool FileFollower::HeadChanged(const Tail& tail) const {
 }
 
 void FileFollower::SyncTail(int lane, Tail& tail, const FollowerSink& sink) {
+  if (OpenCurrentFile(lane, tail, sink)) ReadNewLines(lane, tail, sink);
+}
+
+// The file now under the path, opened anew when it is another one than
+// before; false when there is none.
+bool FileFollower::OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink) {
+  const bool followedBefore = tail.fd >= 0;
   struct stat named {};
   if (::stat(tail.path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
-    if (tail.fd >= 0) {
-      Close(tail);
-      sink.restart(lane);
-    }
-    return;
-  }
-  if (tail.fd < 0 || named.st_dev != tail.device || named.st_ino != tail.inode) {
-    const bool followedBefore = tail.fd >= 0;
     Close(tail);
-    tail.fd = ::open(tail.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat opened {};
-    if (tail.fd < 0 || ::fstat(tail.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      Close(tail);
-      if (followedBefore) sink.restart(lane);
-      return;
-    }
-    tail.device = opened.st_dev;
-    tail.inode = opened.st_ino;
     if (followedBefore) sink.restart(lane);
+    return false;
   }
+  if (followedBefore && named.st_dev == tail.device && named.st_ino == tail.inode) return true;
+  Close(tail);
+  if (followedBefore) sink.restart(lane);
+  tail.fd = ::open(tail.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat opened {};
+  if (tail.fd < 0 || ::fstat(tail.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    Close(tail);
+    return false;
+  }
+  tail.device = opened.st_dev;
+  tail.inode = opened.st_ino;
+  return true;
+}
 
+void FileFollower::ReadNewLines(int lane, Tail& tail, const FollowerSink& sink) {
   struct stat now {};
   if (::fstat(tail.fd, &now) != 0) return;
   if (now.st_size < tail.lineStart || HeadChanged(tail)) {
@@ -115,9 +120,7 @@ void FileFollower::SyncTail(int lane, Tail& tail, const FollowerSink& sink) {
 
   std::string pending;
   off_t readAt = tail.lineStart;
-  for (;;) {
-    const std::string chunk = ReadAt(tail.fd, readAt, kReadChunk);
-    if (chunk.empty()) break;
+  for (std::string chunk; !(chunk = ReadAt(tail.fd, readAt, kReadChunk)).empty();) {
     readAt += static_cast<off_t>(chunk.size());
     pending += chunk;
     std::size_t from = 0;

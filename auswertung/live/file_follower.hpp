@@ -62,6 +62,8 @@ class FileFollower {
 
   void DrainEvents();
   void SyncTail(int lane, Tail& tail, const FollowerSink& sink);
+  bool OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink);
+  void ReadNewLines(int lane, Tail& tail, const FollowerSink& sink);
   void Close(Tail& tail);
   bool HeadChanged(const Tail& tail) const;
 
