@@ -1,7 +1,8 @@
 """rundomat-auswertung live beside the real rundomat2: every lap key shows
 its new lap count and time in three headless Chromium browsers within half
 a second, read from their DOM; each lap is called out once, in order, and a
-burst of laps does not pile up calls; the server serves nothing but its
+burst of laps does not pile up calls; the next race ("j") is a new race on
+the page and the logs' close ends it; the server serves nothing but its
 routes, never writes or locks a log, and a taken port is one clear line."""
 
 import fcntl
@@ -158,9 +159,21 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
     wait_until(lambda: time.monotonic() > quiet_until, "a quiet while", meanwhile=reading(term))
     assert len(calls(spoken)) == len(expected_calls) + len(burst)
 
-    race.finish(term, again=False)
+    # "j": the race is closed and the next one set up, a new table in each
+    # log; the page shows the new race with no laps.
+    race.finish(term, again=True)
     for browser in browsers:
-        browser.wait_for("document.getElementById('rennen').textContent.endsWith('beendet')", "the race's end")
+        browser.wait_for(f"{field(1, 'runden')} === '0' && {field(2, 'runden')} === '0' && "
+                         f"{field(1, 'letzte')} === '–' && !document.getElementById('rennen').textContent"
+                         ".endsWith('beendet')", "the next race", meanwhile=reading(term))
+    assert [race.log_tables(tmp_path / name) for name in ("f1.rnd", "f2.rnd")] == [2, 2]
+    # "b" in stop mode closes the logs: the race shows as ended.
+    term.type("b")
+    for browser in browsers:
+        browser.wait_for("document.getElementById('rennen').textContent.endsWith('beendet')", "the race's end",
+                         meanwhile=reading(term))
+    term.wait_text(race.FAREWELL_WORD)
+    term.type(race.PAUSE_KEY)
     assert term.wait_exit() == 0
     status, out, err = board.end(signal.SIGINT)
     assert (status, err) == (0, "")
