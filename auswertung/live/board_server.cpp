@@ -22,7 +22,6 @@ constexpr int kListenBacklog = 128;
 // Small send buffers let a client that stops reading be noticed after a few
 // states instead of after megabytes.
 constexpr int kSendBuffer = 32 * 1024;
-constexpr std::chrono::milliseconds kEventWaitStep{250};
 
 int MillisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -148,25 +147,21 @@ void ServeEvents(EventHub& hub, const BoardServerLimits& limits, httplib::Respon
           *greeted = true;
           return sink.write("retry: 1000\n\n", 13);
         }
-        const auto heartbeatAt = Clock::now() + limits.heartbeat;
-        for (;;) {
-          std::shared_ptr<const std::string> state;
-          const auto wait = std::min(kEventWaitStep, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                         heartbeatAt - Clock::now()));
-          switch (subscription->Next(std::max(wait, std::chrono::milliseconds{0}), state)) {
-            case EventHub::Subscription::Outcome::kClosed:
-              sink.done();
-              return true;
-            case EventHub::Subscription::Outcome::kNews: {
-              const std::string message = EventMessage(*state);
-              return sink.write(message.data(), message.size());
-            }
-            case EventHub::Subscription::Outcome::kQuiet:
-              if (!sink.is_writable()) return false;
-              if (Clock::now() >= heartbeatAt) return sink.write(":\n\n", 3);
-              break;
+        // A quiet stream gets a comment now and then, so that a client
+        // that has gone is noticed and its place freed.
+        std::shared_ptr<const std::string> state;
+        switch (subscription->Next(limits.heartbeat, state)) {
+          case EventHub::Subscription::Outcome::kClosed:
+            sink.done();
+            return true;
+          case EventHub::Subscription::Outcome::kNews: {
+            const std::string message = EventMessage(*state);
+            return sink.write(message.data(), message.size());
           }
+          case EventHub::Subscription::Outcome::kQuiet:
+            return sink.is_writable() && sink.write(":\n\n", 3);
         }
+        return false;
       });
 }
 
