@@ -13,13 +13,20 @@ using nlohmann::json;
 
 json Number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
+// A lap count as a whole number where it is one (the log may hold it in
+// exponent form, rounded).
+json Count(double laps) {
+  if (laps == std::floor(laps) && std::fabs(laps) < 9e15) return json(static_cast<std::int64_t>(laps));
+  return json(laps);
+}
+
 json LaneJson(const analysis::LapTable& table) {
   json times = json::array();
   for (const analysis::LapRow& row : table.laps) times.push_back({row.lapTime.value, row.split.value});
   const bool anyLap = !table.laps.empty();
   return {
       {"name", Cp437ToUtf8(table.name)},
-      {"runden", anyLap ? json(table.standings.lapsDriven) : json(0)},
+      {"runden", anyLap ? Count(table.standings.lapsDriven) : json(0)},
       {"letzte", anyLap ? json(table.standings.lastLap) : json(nullptr)},
       {"beste", Number(table.BestLap())},
       {"besteRunde", table.standings.bestRow},

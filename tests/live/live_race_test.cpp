@@ -68,6 +68,7 @@ TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   const json& a = state["bahnen"][0];
   EXPECT_EQ(a["name"], "Anna");
   EXPECT_EQ(a["runden"], 3);
+  EXPECT_TRUE(a["runden"].is_number_integer());
   EXPECT_EQ(a["letzte"], 11.5);
   EXPECT_EQ(a["beste"], 11.0);
   EXPECT_EQ(a["besteRunde"], 2);
