@@ -56,8 +56,11 @@ def field(lane, name):
 
 
 def calls(folder):
+    """The texts of the calls spoken so far; a line still being written is
+    not one yet."""
     index = folder / "ansagen.txt"
-    return [line.split("\t", 1)[1] for line in index.read_text().splitlines()] if index.exists() else []
+    lines = index.read_text().split("\n")[:-1] if index.exists() else []
+    return [line.split("\t", 1)[1] for line in lines]
 
 
 @pytest.fixture
