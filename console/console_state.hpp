@@ -60,6 +60,10 @@ struct ConsoleState {
   std::uint64_t random = 0;
   double toneEnds = 0;  // monotonic seconds
 
+  // The local time the program last read, in hundredths (date included): a
+  // pass that finds the clock still there has nothing new to show.
+  std::int64_t clockSeen = -1;
+
   double lastPresent = -1;
   // Set when PollKey hands out a key: what the key changes is shown at once,
   // not at the next 1/60 s.
@@ -94,6 +98,10 @@ void Refresh(bool force);                      // shows the frame if it changed
 void PumpInput(std::chrono::nanoseconds timeout);
 void WaitForPress();                           // presents, then waits for a key press
 std::uint64_t TickNow();
+LocalTime ReadClock();                          // the local time, remembered as seen
+// With the key buffer empty: waits for input or the clock's next hundredth,
+// or only looks when the clock has moved since the program last read it.
+void WaitForClockOrInput();
 std::int64_t PauseTicks(std::int32_t seconds);  // clock ticks of Pause(seconds)
 double ToneSeconds(float duration);            // how long Tone(f, duration) sounds
 
