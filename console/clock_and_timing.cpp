@@ -70,6 +70,9 @@ void WaitForClockOrInput() {
     return;
   }
   const std::int64_t past = std::clamp<std::int64_t>(t.nanoseconds, 0, kHundredthNanoseconds - 1);
+  // Not longer, not even for a frame that waits for its present: the pass
+  // that reads a key must have shown the clock of that hundredth, as the
+  // board at the finish keeps it.
   PumpInput(std::chrono::nanoseconds(kHundredthNanoseconds - past));
   // What the clock says after the wait is news to a loop that reads it only
   // after polling, and nothing to one that never reads it.

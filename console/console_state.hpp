@@ -39,6 +39,11 @@ struct Channel {
   bool open() const { return fd >= 0; }
 };
 
+// The shortest time between two presents of the polling loops. Their passes
+// come every hundredth, so a running clock is shown 50 times a second; a
+// key's change and the frame before a wait go out at once.
+inline constexpr double kPresentInterval = 1.0 / 60;
+
 struct ConsoleState {
   Platform* platform = nullptr;
   const Font* font = nullptr;

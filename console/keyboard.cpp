@@ -8,7 +8,6 @@ namespace rundomat {
 namespace detail {
 namespace {
 
-constexpr double kPresentInterval = 1.0 / 60;
 
 ConsoleState gState;
 
@@ -87,7 +86,8 @@ void Refresh(bool force) {
   ConsoleState& s = State();
   if (s.frame.generation == s.presentedGeneration) return;
   const double now = s.platform->MonotonicSeconds();
-  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval) return;
+  // A microsecond of slack: a wait for the present's time may end a hair early.
+  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval - 1e-6) return;
   s.platform->Present(s.frame);
   s.presentSoon = false;
   s.presentedGeneration = s.frame.generation;

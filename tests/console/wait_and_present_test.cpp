@@ -91,15 +91,20 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
     std::function<void(const SimulatedPlatform&, const Presents&)> check;
   };
   const Case cases[] = {
-      {"a clock moving every hundredth is shown 50 times a second, never sooner than 1/60 s apart",
+      {"a clock moving every hundredth: a pass each hundredth, shown every other, never sooner than 1/60 s",
        [](SimulatedPlatform& p) {
-         while (p.Elapsed() < 1.0) ClockPass();
+         int passes = 0;
+         while (p.Elapsed() < 1.0) {
+           ClockPass();
+           ++passes;
+         }
+         EXPECT_LE(passes, 101);
        },
        [](const SimulatedPlatform&, const Presents& presents) {
          EXPECT_GE(presents.size(), 50u);
          EXPECT_LE(presents.size(), 61u);
          for (std::size_t i = 1; i < presents.size(); ++i) {
-           EXPECT_GE(presents[i].at - presents[i - 1].at, 1.0 / 60 - kEpsilon) << "present " << i;
+           EXPECT_GE(presents[i].at - presents[i - 1].at, 1.0 / 60 - 1e-6) << "present " << i;
            // The clock field never stands longer than a present interval and a hundredth.
            EXPECT_LE(presents[i].at - presents[i - 1].at, 1.0 / 60 + kHundredth + kEpsilon) << "present " << i;
          }
@@ -108,6 +113,18 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
        [](SimulatedPlatform& p) {
          WriteText("still");
          while (p.Elapsed() < 1.0) PollKey();
+       },
+       [](const SimulatedPlatform&, const Presents& presents) { EXPECT_EQ(presents.size(), 1u); }},
+      {"a clock that stands still: a pass every hundredth, nothing presented",
+       [](SimulatedPlatform& p) {
+         int passes = 0;
+         WriteText("still");
+         while (p.Elapsed() < 1.0) {
+           TimeText();
+           PollKey();
+           ++passes;
+         }
+         EXPECT_LE(passes, 101);
        },
        [](const SimulatedPlatform&, const Presents& presents) { EXPECT_EQ(presents.size(), 1u); }},
       {"a key that changed the screen is shown at once, however soon after the last present",
