@@ -40,9 +40,13 @@ struct Channel {
 };
 
 // The shortest time between two presents of the polling loops. Their passes
-// come every hundredth, so a running clock is shown 50 times a second; a
-// key's change and the frame before a wait go out at once.
-inline constexpr double kPresentInterval = 1.0 / 60;
+// come every hundredth, so a running race clock is shown every third
+// hundredth, 33 times a second: its hundredths blur at any rate a screen
+// shows, its tenths still step every three or four presents, and the display
+// is spared a third of its work against 50 a second. The 5 ms below 0.03
+// absorb late wakeups. A key's change and the frame before a wait go out at
+// once.
+inline constexpr double kPresentInterval = 0.025;
 
 struct ConsoleState {
   Platform* platform = nullptr;

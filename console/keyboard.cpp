@@ -86,8 +86,7 @@ void Refresh(bool force) {
   ConsoleState& s = State();
   if (s.frame.generation == s.presentedGeneration) return;
   const double now = s.platform->MonotonicSeconds();
-  // A microsecond of slack: a wait for the present's time may end a hair early.
-  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval - 1e-6) return;
+  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval) return;
   s.platform->Present(s.frame);
   s.presentSoon = false;
   s.presentedGeneration = s.frame.generation;

@@ -104,7 +104,7 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows the frame. The console calls this at most about 60 times a second,
+  // Shows the frame. The console calls this at most 40 times a second,
   // at once after a key, and before it waits for more than the clock's next
   // hundredth; the backend compares it with the last frame it showed and
   // redraws only what changed.

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte locales procps
+  libxtst6 libxdamage1  # the benchmark's keys and its view of the window's changes
 )
 
 missing=()

@@ -91,7 +91,7 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
     std::function<void(const SimulatedPlatform&, const Presents&)> check;
   };
   const Case cases[] = {
-      {"a clock moving every hundredth: a pass each hundredth, shown every other, never sooner than 1/60 s",
+      {"a clock moving every hundredth: a pass each hundredth, shown every third",
        [](SimulatedPlatform& p) {
          int passes = 0;
          while (p.Elapsed() < 1.0) {
@@ -101,12 +101,10 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
          EXPECT_LE(passes, 101);
        },
        [](const SimulatedPlatform&, const Presents& presents) {
-         EXPECT_GE(presents.size(), 50u);
-         EXPECT_LE(presents.size(), 61u);
+         EXPECT_GE(presents.size(), 33u);
+         EXPECT_LE(presents.size(), 34u);
          for (std::size_t i = 1; i < presents.size(); ++i) {
-           EXPECT_GE(presents[i].at - presents[i - 1].at, 1.0 / 60 - 1e-6) << "present " << i;
-           // The clock field never stands longer than a present interval and a hundredth.
-           EXPECT_LE(presents[i].at - presents[i - 1].at, 1.0 / 60 + kHundredth + kEpsilon) << "present " << i;
+           EXPECT_NEAR(presents[i].at - presents[i - 1].at, 3 * kHundredth, 1e-6) << "present " << i;
          }
        }},
       {"an unchanged screen is not presented again",
@@ -140,7 +138,7 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
          ASSERT_NE(shown, presents.end());
          EXPECT_NEAR(shown->at, 0.5003, kEpsilon);
          ASSERT_NE(shown, presents.begin());
-         EXPECT_LT(shown->at - std::prev(shown)->at, 1.0 / 60);
+         EXPECT_LT(shown->at - std::prev(shown)->at, 0.025);
        }},
       {"the frame stands before a pause, a tone that waits for the one before and a line input",
        [](SimulatedPlatform& p) {

@@ -2,8 +2,8 @@
 # Keys on the terminal platform under tmux, driven by the probe: typed UTF-8
 # arrives as CP437, function and cursor keys as 0 and the scan code, Esc,
 # Enter, Backspace, Tab and Ctrl+C as their bytes; a character without a CP437
-# form rings the bell and arrives not at all. A poll that finds no key takes
-# about its 1 ms. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
+# form rings the bell and arrives not at all. A pass that reads the clock and
+# finds no key waits for the clock's next hundredth. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
 # back with the screen redrawn, and SIGHUP ends the probe with 129. A long
 # wait wakes for a key, a resize and a signal; a failure's report waits for
 # a key and goes to stderr. Without a usable terminal the probe does not start.

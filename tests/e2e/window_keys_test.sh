@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keys typed into the window reach PollKey as the console's CP437 text: the
 # status byte turns letters, function and cursor keys give byte 0 and the PC
-# scan code, other characters come through code page 437. A key that finds no
-# key waiting costs about a millisecond, and signals end the program.
+# scan code, other characters come through code page 437. A pass that reads
+# the clock and finds no key waits for the clock's next hundredth, and
+# signals end the program.
 set -euo pipefail
 test_name=window_keys
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
