@@ -64,7 +64,8 @@ LocalTime SimulatedPlatform::LocalNow() {
   const double exact = (now_ - kStartMonotonic) * 100.0;
   auto elapsed = static_cast<long long>(std::floor(exact + 1e-6));
   LocalTime t = start_;
-  t.nanoseconds = static_cast<int>(std::clamp(std::lround((exact - static_cast<double>(elapsed)) * 1e7), 0L, 9'999'999L));
+  const long past = std::lround((exact - static_cast<double>(elapsed)) * 1e7);
+  t.nanoseconds = static_cast<int>(std::clamp(past, 0L, 9'999'999L));
   long long h = t.hundredths + elapsed;
   long long totalSeconds = t.second + t.minute * 60LL + t.hour * 3600LL + h / 100;
   t.hundredths = static_cast<int>(h % 100);

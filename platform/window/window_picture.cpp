@@ -101,14 +101,17 @@ void WindowPicture::Draw(const SDL_Rect& source) {
   int previousSource = -1;
   Uint32* previousRow = nullptr;
   for (int y = ys.first; y < ys.second; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas->pitch)) + xs.first;
+    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas->pitch);
+    auto* row = reinterpret_cast<Uint32*>(pixels + rowStart) + xs.first;
     const int sy = (y - p.y) * sourceHeight_ / p.height;
     if (sy == previousSource) {
       std::memcpy(row, previousRow, rowBytes);
       continue;
     }
     const std::uint8_t* line = &shown_[static_cast<std::size_t>(sy) * kPixelWidth];
-    for (int x = xs.first; x < xs.second; ++x) row[x - xs.first] = colours_[line[(x - p.x) * kPixelWidth / p.width] & 15];
+    for (int x = xs.first; x < xs.second; ++x) {
+      row[x - xs.first] = colours_[line[(x - p.x) * kPixelWidth / p.width] & 15];
+    }
     previousSource = sy;
     previousRow = row;
   }
