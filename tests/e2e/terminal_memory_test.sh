@@ -18,8 +18,9 @@ done
 prefix=$root/prefix
 cmake --install "$e2e_build" --prefix "$prefix" >"$root/install.log" ||
   e2e_fail "cmake --install failed: $(cat "$root/install.log")"
-installed=$(cd "$prefix" && find . -type f | sort)
-[[ $installed == $'./bin/rundomat\n./bin/rundomat2\n./lib/rundomat/rundomat-window.so' ]] ||
+# Manual pages, desktop entry and icons under share/ are the package test's.
+installed=$(cd "$prefix" && find bin lib -type f | sort)
+[[ $installed == $'bin/rundomat\nbin/rundomat-auswertung\nbin/rundomat2\nlib/rundomat/rundomat-window.so' ]] ||
   e2e_fail "the install holds: $installed"
 mkdir "$root/links" "$root/alone"
 ln -s "$prefix/bin/rundomat2" "$root/links/rundomat2"

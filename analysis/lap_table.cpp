@@ -1,0 +1,30 @@
+#include "analysis/lap_table.hpp"
+
+namespace rundomat::analysis {
+
+void RowStandings::Add(const LapRow& row) {
+  ++rows;
+  lapsDriven = row.lap.value;
+  lapsRounded = row.lap.rounded;
+  lastLap = row.lapTime.value;
+  splitTime = row.split.value;
+  rounded = rounded || row.lap.rounded || row.lapTime.rounded || row.split.rounded;
+  if (lastLap < bestLap) {
+    bestLap = lastLap;
+    bestRow = rows;
+  }
+}
+
+std::optional<double> LapTable::BestLap() const {
+  const double best = loggedBest ? loggedBest->value : standings.bestLap;
+  if (!(best < kNoBestLap)) return std::nullopt;
+  return best;
+}
+
+std::optional<double> LapTable::MeanLap() const {
+  if (standings.rows == 0 || standings.lapsDriven == 0) return std::nullopt;
+  if (loggedMean) return loggedMean->value;
+  return standings.splitTime / standings.lapsDriven;
+}
+
+}  // namespace rundomat::analysis

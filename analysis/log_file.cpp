@@ -1,0 +1,146 @@
+#include "analysis/log_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "analysis/line_splitter.hpp"
+#include "analysis/table_builder.hpp"
+
+namespace rundomat::analysis {
+namespace {
+
+constexpr std::size_t kChunkSize = 1 << 16;
+
+std::string SystemMessage(int error) {
+  switch (error) {
+    case ENOENT: return "Datei nicht gefunden";
+    case EACCES: return "Zugriff verweigert";
+    case EISDIR: return "ist ein Ordner";
+    default: return std::string("nicht lesbar (") + std::strerror(error) + ")";
+  }
+}
+
+// A file opened for reading only. O_NONBLOCK keeps a FIFO from waiting for a
+// writer before it is refused.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) throw LogFileError(SystemMessage(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) Fail(errno);
+    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+      ::close(fd_);
+      throw LogFileError("keine gewöhnliche Datei");
+    }
+  }
+  ~ReadOnlyFile() { ::close(fd_); }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  void Seek(std::uint64_t offset) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  }
+
+  // Up to `limit` bytes into `buffer`; 0 at the end of the file.
+  std::size_t Read(char* buffer, std::size_t limit) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, limit);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) Fail(errno);
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(int error) {
+    ::close(fd_);
+    fd_ = -1;
+    throw LogFileError(SystemMessage(error));
+  }
+
+  int fd_;
+};
+
+void Report(const TableBuilder::Result& result, const FedLine& line, const DiagnosticSink& onSkipped) {
+  if (result.skipped && onSkipped) onSkipped({line.number, *result.skipped});
+}
+
+std::vector<LapTable> ReadTables(const std::filesystem::path& path, const DiagnosticSink& onSkipped, bool keepLaps) {
+  ReadOnlyFile file(path);
+  LineSplitter splitter;
+  TableBuilder builder(keepLaps);
+  std::vector<LapTable> tables;
+  const auto onLine = [&](const FedLine& line) {
+    auto result = builder.Feed(line);
+    Report(result, line, onSkipped);
+    if (result.ended) tables.push_back(std::move(*result.ended));
+  };
+  std::string buffer(kChunkSize, '\0');
+  while (const std::size_t got = file.Read(buffer.data(), buffer.size())) {
+    splitter.Feed(std::string_view(buffer.data(), got), onLine);
+  }
+  splitter.Finish(onLine);
+  if (auto last = builder.Finish()) tables.push_back(std::move(*last));
+  return tables;
+}
+
+}  // namespace
+
+std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped) {
+  return ReadTables(path, onSkipped, false);
+}
+
+std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped) {
+  return ReadTables(path, onSkipped, true);
+}
+
+struct LapCursor::State {
+  State(const std::filesystem::path& path, const LapTable& table)
+      : file(path), splitter(table.titleLine, table.beginOffset), left(table.endOffset - table.beginOffset) {
+    file.Seek(table.beginOffset);
+  }
+  ReadOnlyFile file;
+  LineSplitter splitter;
+  TableBuilder builder{false};
+  std::uint64_t left;
+  std::deque<LapRow> ready;
+  bool finished = false;
+  std::string buffer = std::string(kChunkSize, '\0');
+};
+
+LapCursor::LapCursor(const std::filesystem::path& path, const LapTable& table) : state_(std::make_unique<State>(path, table)) {}
+
+LapCursor::~LapCursor() = default;
+
+std::optional<LapRow> LapCursor::Next() {
+  State& s = *state_;
+  const auto onLine = [&s](const FedLine& line) {
+    auto result = s.builder.Feed(line);
+    if (result.lap) s.ready.push_back(*result.lap);
+  };
+  while (s.ready.empty() && !s.finished) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(s.left, s.buffer.size()));
+    const std::size_t got = want == 0 ? 0 : s.file.Read(s.buffer.data(), want);
+    s.left -= got;
+    if (got == 0) {
+      s.splitter.Finish(onLine);
+      s.finished = true;
+    } else {
+      s.splitter.Feed(std::string_view(s.buffer.data(), got), onLine);
+    }
+  }
+  if (s.ready.empty()) return std::nullopt;
+  LapRow row = s.ready.front();
+  s.ready.pop_front();
+  return row;
+}
+
+}  // namespace rundomat::analysis

@@ -1,0 +1,27 @@
+#pragma once
+// Per name, over both lanes and all races: what the name has driven and its
+// best times.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/races.hpp"
+
+namespace rundomat::analysis {
+
+struct PersonalBest {
+  std::string name;  // as typed, CP437 bytes; names differing in case are different names
+  std::size_t races = 0;
+  double laps = 0;
+  std::optional<double> bestLap;
+  std::optional<LocalDateTime> bestLapSetUp;  // the set-up of the race of the best lap
+  std::size_t bestLapRace = 0;
+  std::optional<double> bestMean;
+};
+
+// Sorted by best lap, shortest first; names without a lap at the end, by name.
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races);
+
+}  // namespace rundomat::analysis

@@ -1,0 +1,61 @@
+#include "analysis/races.hpp"
+
+#include <cstdlib>
+
+namespace rundomat::analysis {
+namespace {
+
+// Tables without a date line are taken in their order, as the lockstep says.
+bool Partners(const LapTable& a, const LapTable& b) {
+  if (!a.setUp || !b.setUp) return true;
+  return std::llabs(a.setUp->Seconds() - b.setUp->Seconds()) <= kPairingSeconds;
+}
+
+bool Earlier(const LapTable& a, const LapTable& b) {
+  if (!a.setUp || !b.setUp) return true;
+  return a.setUp->Seconds() <= b.setUp->Seconds();
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> Race::SetUp() const {
+  for (const LapTable* table : lanes) {
+    if (table && table->setUp) return table->setUp;
+  }
+  return std::nullopt;
+}
+
+bool Race::Abgebrochen() const {
+  for (const LapTable* table : lanes) {
+    if (table && !table->closed) return true;
+  }
+  return false;
+}
+
+double Race::LapsDriven(int lane) const {
+  const LapTable* table = lanes[static_cast<std::size_t>(lane - 1)];
+  return table ? table->LapsDriven() : 0;
+}
+
+int Race::Leader() const { return LapsDriven(1) > LapsDriven(2) ? 1 : 2; }
+
+std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vector<LapTable>& lane2) {
+  std::vector<Race> races;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < lane1.size() || j < lane2.size()) {
+    Race race;
+    race.number = races.size() + 1;
+    if (i < lane1.size() && j < lane2.size() && Partners(lane1[i], lane2[j])) {
+      race.lanes = {&lane1[i++], &lane2[j++]};
+    } else if (j >= lane2.size() || (i < lane1.size() && Earlier(lane1[i], lane2[j]))) {
+      race.lanes = {&lane1[i++], nullptr};
+    } else {
+      race.lanes = {nullptr, &lane2[j++]};
+    }
+    races.push_back(race);
+  }
+  return races;
+}
+
+}  // namespace rundomat::analysis

@@ -1,0 +1,40 @@
+#pragma once
+// The races of a pair of lap logs. The race programs write both files in
+// lockstep (a header in each at every set-up, a summary in each at every
+// close), so race N is table N of f1.rnd with table N of f2.rnd; the date
+// lines confirm each pair, and a table whose partner is missing is a race of
+// its own with the other lane empty.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "analysis/lap_table.hpp"
+
+namespace rundomat::analysis {
+
+// The two headers of one set-up are read one after the other, so their
+// times differ by a second or so.
+inline constexpr int kPairingSeconds = 5;
+
+struct Race {
+  std::size_t number = 0;                   // 1-based, oldest first
+  std::array<const LapTable*, 2> lanes{};   // participant 1 and 2; nullptr for a missing table
+
+  // The set-up time: lane 1's date line, else lane 2's.
+  std::optional<LocalDateTime> SetUp() const;
+  // A table of the race ended early.
+  bool Abgebrochen() const;
+  // Laps driven of a lane, 0 without its table.
+  double LapsDriven(int lane) const;
+  // 1 or 2: more laps leads; with equal laps participant 2, as the race
+  // program declares its winner.
+  int Leader() const;
+};
+
+// Pairs the tables of the two files; the races point into both vectors,
+// which must outlive them.
+std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vector<LapTable>& lane2);
+
+}  // namespace rundomat::analysis

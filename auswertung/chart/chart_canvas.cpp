@@ -1,0 +1,104 @@
+#include "auswertung/chart/chart_canvas.hpp"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace rundomat {
+namespace {
+
+// The font comes as a file of a Debian package (fonts-dejavu-core), not by a font
+// match, so a chart looks the same on every machine.
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+cairo_font_face_t* LoadFont(const char* file) {
+  if (access(file, R_OK) != 0) {
+    throw ChartError(std::string("Die Schrift ") + file + " fehlt (Paket fonts-dejavu-core)");
+  }
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file));
+  FcPatternAddInteger(pattern, FC_INDEX, 0);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+  FcPatternDestroy(pattern);
+  return face;
+}
+
+std::string CannotWrite(const std::filesystem::path& path) {
+  return "Die Datei " + path.string() + " kann nicht geschrieben werden";
+}
+
+}  // namespace
+
+ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size)
+    : path_(path), format_(format) {
+  regular_ = LoadFont(kRegularFont);
+  bold_ = LoadFont(kBoldFont);
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    cairo_font_face_destroy(regular_);
+    cairo_font_face_destroy(bold_);
+    throw ChartError(CannotWrite(path));
+  }
+  switch (format) {
+    case ChartFormat::Png:
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+      break;
+    case ChartFormat::Svg:
+      surface_ = cairo_svg_surface_create_for_stream(&ChartCanvas::Write, this, size.width, size.height);
+      break;
+    case ChartFormat::Pdf:
+      surface_ = cairo_pdf_surface_create_for_stream(&ChartCanvas::Write, this, size.width, size.height);
+      break;
+  }
+  context_ = cairo_create(surface_);
+  // Unhinted metrics: text takes the same room in a PNG as in a PDF.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+}
+
+ChartCanvas::~ChartCanvas() {
+  cairo_destroy(context_);
+  cairo_surface_destroy(surface_);
+  cairo_font_face_destroy(regular_);
+  cairo_font_face_destroy(bold_);
+  if (file_ != nullptr) {
+    std::fclose(file_);
+  }
+}
+
+cairo_status_t ChartCanvas::Write(void* canvas, const unsigned char* data, unsigned int length) {
+  auto* self = static_cast<ChartCanvas*>(canvas);
+  if (std::fwrite(data, 1, length, self->file_) != length) {
+    self->writeFailed_ = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void ChartCanvas::Finish() {
+  if (cairo_status(context_) != CAIRO_STATUS_SUCCESS) {
+    throw ChartError("Das Diagramm " + path_.string() + " kann nicht gezeichnet werden: " +
+                     cairo_status_to_string(cairo_status(context_)));
+  }
+  if (format_ == ChartFormat::Png) {
+    cairo_surface_flush(surface_);
+    cairo_surface_write_to_png_stream(surface_, &ChartCanvas::Write, this);
+  }
+  cairo_surface_finish(surface_);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (writeFailed_ || !closed || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    throw ChartError(CannotWrite(path_));
+  }
+}
+
+}  // namespace rundomat

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "auswertung/chart/chart_render.hpp"
+
+namespace rundomat {
+
+// One chart file being drawn: the file is opened first, so a folder that cannot be
+// written fails before any drawing, and written whole by Finish.
+class ChartCanvas {
+ public:
+  ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size);
+  ~ChartCanvas();
+  ChartCanvas(const ChartCanvas&) = delete;
+  ChartCanvas& operator=(const ChartCanvas&) = delete;
+
+  cairo_t* Context() { return context_; }
+  // The regular and the bold face of the chart's font.
+  cairo_font_face_t* Regular() { return regular_; }
+  cairo_font_face_t* Bold() { return bold_; }
+
+  void Finish();
+
+ private:
+  std::filesystem::path path_;
+  ChartFormat format_;
+  std::FILE* file_ = nullptr;
+  bool writeFailed_ = false;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* context_ = nullptr;
+  cairo_font_face_t* regular_ = nullptr;
+  cairo_font_face_t* bold_ = nullptr;
+
+  static cairo_status_t Write(void* canvas, const unsigned char* data, unsigned int length);
+};
+
+}  // namespace rundomat

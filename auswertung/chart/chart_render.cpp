@@ -1,0 +1,116 @@
+#include "auswertung/chart/chart_render.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "auswertung/chart/chart_canvas.hpp"
+#include "auswertung/chart/plot.hpp"
+
+namespace rundomat {
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+void CheckSize(ChartSize size) {
+  if (size.width < kMinChartWidth || size.height < kMinChartHeight || size.width > kMaxChartSide ||
+      size.height > kMaxChartSide) {
+    throw ChartError("Die Größe " + std::to_string(size.width) + "×" + std::to_string(size.height) +
+                     " liegt nicht zwischen " + std::to_string(kMinChartWidth) + "×" +
+                     std::to_string(kMinChartHeight) + " und " + std::to_string(kMaxChartSide) + "×" +
+                     std::to_string(kMaxChartSide));
+  }
+}
+
+void Render(const PlotContent& content, const std::filesystem::path& path, ChartSize size) {
+  const std::optional<ChartFormat> format = ChartFormatOf(path);
+  if (!format) {
+    throw ChartError("Die Datei " + path.string() + " endet nicht auf .png, .svg oder .pdf");
+  }
+  CheckSize(size);
+  ChartCanvas canvas(path, *format, size);
+  DrawPlot(canvas, content, size);
+  canvas.Finish();
+}
+
+// Both charts show lap times.
+PlotContent Heading(const std::string& title, const std::string& dateText) {
+  PlotContent content;
+  content.title = title;
+  content.dateText = dateText;
+  content.yTitle = "Rundenzeit (s)";
+  content.unit = "s";
+  return content;
+}
+
+std::string LegendOf(const LapSeries& series) {
+  if (!series.best) {
+    return series.name + ": keine Runde";
+  }
+  return series.name + ": beste Runde " + GermanNumber(series.best->seconds, 2) + " s (Runde " +
+         std::to_string(series.best->lap) + ")";
+}
+
+}  // namespace
+
+std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") {
+    return ChartFormat::Png;
+  }
+  if (extension == ".svg") {
+    return ChartFormat::Svg;
+  }
+  if (extension == ".pdf") {
+    return ChartFormat::Pdf;
+  }
+  return std::nullopt;
+}
+
+void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size) {
+  PlotContent content = Heading(data.title, data.dateText);
+  content.xTitle = "Runde";
+  content.markLegend = "beste Runde";
+  content.emptyText = "Keine Runden in diesem Rennen";
+  for (const LapSeries& lane : data.series) {
+    PlotSeries series;
+    series.legend = LegendOf(lane);
+    series.colour = lane.colour;
+    for (const LapPoint& lap : lane.laps) {
+      series.points.push_back({static_cast<double>(lap.lap), lap.seconds});
+      content.lastX = std::max(content.lastX, lap.lap);
+    }
+    if (lane.best) {
+      series.mark = PlotPoint{static_cast<double>(lane.best->lap), lane.best->seconds};
+    }
+    content.series.push_back(std::move(series));
+  }
+  Render(content, path, size);
+}
+
+void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size) {
+  PlotContent content = Heading(data.title, data.dateText);
+  content.xTitle = "Rennen";
+  content.emptyText = "Keine Runden unter diesem Namen";
+  PlotSeries best;
+  best.legend = "beste Runde";
+  best.colour = kBestLapColour;
+  PlotSeries mean;
+  mean.legend = "mittlere Runde";
+  mean.colour = kMeanLapColour;
+  for (std::size_t i = 0; i < data.races.size(); ++i) {
+    const RaceResult& race = data.races[i];
+    const double x = static_cast<double>(i + 1);
+    content.xLabels.push_back(race.label);
+    best.points.push_back({x, race.best.value_or(kNoValue)});
+    mean.points.push_back({x, race.mean.value_or(kNoValue)});
+  }
+  content.series = {std::move(best), std::move(mean)};
+  Render(content, path, size);
+}
+
+}  // namespace rundomat

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "auswertung/chart/chart_data.hpp"
+
+namespace rundomat {
+
+enum class ChartFormat { Png, Svg, Pdf };
+
+// By the file's extension, in any letter case: .png, .svg, .pdf.
+std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path);
+
+// Pixels for a PNG, points (1/72 inch) for SVG and PDF.
+struct ChartSize {
+  int width = 1200;
+  int height = 700;
+};
+inline constexpr int kMinChartWidth = 320;
+inline constexpr int kMinChartHeight = 240;
+inline constexpr int kMaxChartSide = 8000;
+
+// A chart that cannot be drawn or written; the text is German and names the file.
+class ChartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Write the chart to `path` in the format of its extension. The size must lie within
+// the limits above and the extension be one of the three; throws ChartError otherwise
+// and when the file or the font cannot be opened or written.
+void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size);
+void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size);
+
+}  // namespace rundomat

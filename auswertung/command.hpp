@@ -1,0 +1,62 @@
+#pragma once
+// The commands of rundomat-auswertung. Each lives in a file of its own under
+// commands/ and registers itself there with one line:
+//
+//   const bool kRegistered = RegisterCommand({"liste", "…", SetUpListe});
+//
+// `setUp` adds the command's own options to its CLI11 subcommand and returns
+// the routine that runs it once the command line has been parsed.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "auswertung/lap_logs.hpp"
+
+namespace rundomat::auswertung {
+
+// Exit statuses of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUnreadable = 1;  // a file cannot be read
+inline constexpr int kExitWrongCall = 2;   // the command line is wrong
+
+struct Invocation {
+  LogPaths paths;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// Runs the command; returns the exit status. A LogFileError, a
+// WrongCall or an UnreadableLogs thrown from here ends the program with its
+// status and message.
+using CommandRun = std::function<int(const Invocation&)>;
+
+struct Command {
+  std::string name;
+  std::string summary;  // German, one line, for --help
+  std::function<CommandRun(CLI::App&)> setUp;
+};
+
+bool RegisterCommand(Command command);
+
+// The check of `--rennen N`: race numbers count from 1; it adds nothing to
+// the help text.
+inline CLI::Validator RaceNumber() {
+  CLI::Validator check = CLI::PositiveNumber;
+  check.description("");
+  return check;
+}
+// Sorted by name, so --help lists them in the same order in every build.
+std::vector<const Command*> RegisteredCommands();
+
+// A call that is wrong beyond what the parser checks, such as a race number
+// that the logs do not have.
+class WrongCall : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace rundomat::auswertung

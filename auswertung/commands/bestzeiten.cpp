@@ -1,0 +1,41 @@
+// bestzeiten: per name over both lanes and all races: races, laps, the best
+// lap with its date, the best mean lap; sorted by best lap.
+
+#include "analysis/personal_bests.hpp"
+#include "auswertung/command.hpp"
+#include "auswertung/text_output.hpp"
+
+namespace rundomat::auswertung {
+namespace {
+
+using Align = TextTable::Align;
+
+int RunBestzeiten(const Invocation& call) {
+  const LapLogs logs(call.paths, call.err);
+  const auto bests = analysis::PersonalBests(logs.Races());
+  if (bests.empty()) {
+    call.out << "Keine Rennen in den Dateien.\n";
+    return kExitOk;
+  }
+  TextTable table({{"Name", Align::kLeft},
+                   {"Rennen", Align::kRight},
+                   {"Runden", Align::kRight},
+                   {"Beste Runde", Align::kRight},
+                   {"am", Align::kLeft},
+                   {"in Rennen", Align::kRight},
+                   {"Bestes Mittel", Align::kRight}});
+  for (const auto& best : bests) {
+    table.AddRow({NameText(best.name), std::to_string(best.races), CountText(best.laps), OptionalTimeText(best.bestLap),
+                  best.bestLapSetUp ? best.bestLapSetUp->GermanText() : "–",
+                  best.bestLap ? std::to_string(best.bestLapRace) : "–", OptionalTimeText(best.bestMean)});
+  }
+  table.Print(call.out);
+  return kExitOk;
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterCommand(
+    {"bestzeiten", "je Name über alle Rennen und beide Bahnen: beste Runde mit Datum, bestes Mittel",
+     [](CLI::App&) -> CommandRun { return RunBestzeiten; }});
+
+}  // namespace
+}  // namespace rundomat::auswertung

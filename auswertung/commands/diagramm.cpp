@@ -1,0 +1,148 @@
+// diagramm [--rennen N] [--name NAME] [--breite B] [--hoehe H] -o DATEI: a chart
+// as PNG, SVG or PDF by the file's extension. For a race, lap time over lap for
+// both participants with their best laps ringed; with --name, that name's best
+// and mean lap in each of its races.
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+
+#include "analysis/log_file.hpp"
+#include "auswertung/chart/chart_render.hpp"
+#include "auswertung/command.hpp"
+#include "auswertung/text_output.hpp"
+
+namespace rundomat::auswertung {
+namespace {
+
+struct DiagrammOptions {
+  std::size_t race = 0;  // 0: the last
+  std::string name;
+  std::string file;
+  ChartSize size;
+};
+
+std::string LaneName(const analysis::LapTable& table, int lane) {
+  const std::string name = NameText(table.name);
+  return name.empty() ? "Bahn " + std::to_string(lane) : name;
+}
+
+std::string ShortDate(const analysis::LocalDateTime& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%02d", date.day, date.month, date.year % 100);
+  return text;
+}
+
+std::string DateOnly(const analysis::LocalDateTime& date) { return date.GermanText().substr(0, 10); }
+
+// Every row of the lane's table, the best one (the race program's `bestLap`) marked.
+LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int lane) {
+  LapSeries series;
+  series.name = LaneName(table, lane);
+  series.colour = lane == 1 ? kLane1Colour : kLane2Colour;
+  analysis::LapCursor cursor(logs.Paths().lanes[static_cast<std::size_t>(lane - 1)].path, table);
+  std::uint64_t row = 0;
+  while (const auto lap = cursor.Next()) {
+    const LapPoint point{static_cast<int>(lap->lap.value), lap->lapTime.value};
+    series.laps.push_back(point);
+    if (++row == table.standings.bestRow) series.best = point;
+  }
+  return series;
+}
+
+RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
+  RaceChartData chart;
+  std::string names;
+  for (int lane = 1; lane <= 2; ++lane) {
+    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+    if (!table) continue;
+    chart.series.push_back(LaneSeries(logs, *table, lane));
+    names += (names.empty() ? "" : " gegen ") + chart.series.back().name;
+  }
+  chart.title = "Rennen " + std::to_string(race.number) + ": " + names;
+  const auto setUp = race.SetUp();
+  chart.dateText = setUp ? "am " + DateOnly(*setUp) + " um " + setUp->GermanText().substr(11) + " Uhr" : "ohne Datum";
+  if (race.Abgebrochen()) chart.dateText += ", abgebrochen";
+  return chart;
+}
+
+// Each table under the name, in both lanes, oldest race first.
+NameChartData NameChart(const LapLogs& logs, const std::string& name) {
+  NameChartData chart;
+  std::optional<analysis::LocalDateTime> first, last;
+  for (const analysis::Race& race : logs.Races()) {
+    for (const analysis::LapTable* table : race.lanes) {
+      if (!table || NameText(table->name) != name) continue;
+      const auto setUp = race.SetUp();
+      // The number to look the race up with `runden --rennen N`, and its date.
+      chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"), table->BestLap(),
+                             table->MeanLap()});
+      if (setUp && !first) first = setUp;
+      if (setUp) last = setUp;
+    }
+  }
+  if (chart.races.empty()) throw WrongCall("den Namen „" + name + "“ gibt es in den Dateien nicht");
+  chart.title = name + ": beste und mittlere Runde je Rennen";
+  chart.dateText = std::to_string(chart.races.size()) + " Rennen";
+  if (first) {
+    chart.dateText += first->year == last->year && first->month == last->month && first->day == last->day
+                          ? " am " + DateOnly(*first)
+                          : " vom " + DateOnly(*first) + " bis " + DateOnly(*last);
+  }
+  return chart;
+}
+
+int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
+  if (!options.name.empty() && options.race != 0) {
+    throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
+  }
+  const LapLogs logs(call.paths, call.err);
+  try {
+    if (!options.name.empty()) {
+      RenderNameChart(NameChart(logs, options.name), options.file, options.size);
+      return kExitOk;
+    }
+    const analysis::Race* race = logs.Select(options.race);
+    if (!race) {
+      call.out << "Keine Rennen in den Dateien.\n";
+      return kExitOk;
+    }
+    RenderRaceChart(RaceChart(logs, *race), options.file, options.size);
+  } catch (const ChartError& e) {
+    call.err << "rundomat-auswertung: " << e.what() << '\n';
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
+CommandRun SetUpDiagramm(CLI::App& sub) {
+  auto options = std::make_shared<DiagrammOptions>();
+  CLI::Validator chartFile(
+      [](std::string& file) -> std::string {
+        return ChartFormatOf(file) ? "" : "die Datei muss auf .png, .svg oder .pdf enden";
+      },
+      "");
+  sub.add_option("-o,--ausgabe", options->file, "schreibt das Diagramm nach DATEI (.png, .svg oder .pdf)")
+      ->type_name("DATEI")
+      ->required()
+      ->check(chartFile);
+  sub.add_option("--rennen", options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)")
+      ->type_name("N")
+      ->check(RaceNumber());
+  sub.add_option("--name", options->name, "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)")
+      ->type_name("NAME");
+  sub.add_option("--breite", options->size.width, "Breite in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 1200)")
+      ->type_name("B")
+      ->check(CLI::Range(kMinChartWidth, kMaxChartSide).description(""));
+  sub.add_option("--hoehe", options->size.height, "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)")
+      ->type_name("H")
+      ->check(CLI::Range(kMinChartHeight, kMaxChartSide).description(""));
+  return [options](const Invocation& call) { return RunDiagramm(*options, call); };
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterCommand(
+    {"diagramm", "ein Diagramm als PNG, SVG oder PDF: die Runden eines Rennens oder die Zeiten eines Namens",
+     SetUpDiagramm});
+
+}  // namespace
+}  // namespace rundomat::auswertung

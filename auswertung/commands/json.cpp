@@ -1,0 +1,111 @@
+// json: the same records as csv, as a JSON array. Each record is made by the
+// JSON library; the array around them is written record by record, so the
+// laps of a log of any length never have to be held at once.
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+#include "auswertung/command.hpp"
+#include "auswertung/export_options.hpp"
+#include "auswertung/records.hpp"
+
+namespace rundomat::auswertung {
+namespace {
+
+// Keys in the order of the record, as csv writes its columns.
+using json = nlohmann::ordered_json;
+
+class JsonArray {
+ public:
+  explicit JsonArray(std::ostream& out) : out_(out) {}
+  ~JsonArray() { out_ << (first_ ? "[]\n" : "\n]\n"); }
+  JsonArray(const JsonArray&) = delete;
+  JsonArray& operator=(const JsonArray&) = delete;
+
+  void Add(const json& record) {
+    out_ << (first_ ? "[\n  " : ",\n  ") << record.dump();
+    first_ = false;
+  }
+
+ private:
+  std::ostream& out_;
+  bool first_ = true;
+};
+
+json DateValue(const std::optional<analysis::LocalDateTime>& setUp) {
+  return setUp ? json(setUp->IsoText()) : json(nullptr);
+}
+
+json TimeValue(const std::optional<double>& seconds) { return seconds ? json(*seconds) : json(nullptr); }
+
+// Lap counts are whole numbers; one that a double cannot hold exactly as an
+// integer stays a number as read.
+json CountValue(double laps) {
+  if (std::isfinite(laps) && std::abs(laps) < 9007199254740992.0 && laps == std::floor(laps)) {
+    return json(static_cast<std::int64_t>(laps));
+  }
+  return json(laps);
+}
+
+void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
+  JsonArray array(out);
+  // The fields of one table's laps are made once; each lap only sets its
+  // numbers, which spares a million records their allocations.
+  json record;
+  std::pair<std::size_t, int> recordOf{0, 0};
+  ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
+    if (recordOf != std::pair{lap.race, lap.lane}) {
+      record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
+                {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
+      recordOf = {lap.race, lap.lane};
+    }
+    record["runde"] = CountValue(lap.row.lap.value);
+    record["rundenzeit"] = lap.row.lapTime.value;
+    record["zwischenzeit"] = lap.row.split.value;
+    array.Add(record);
+  });
+}
+
+void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
+  JsonArray array(out);
+  for (const analysis::Race* race : logs.Covered(options.race)) {
+    const RaceRecord record = SummaryOf(*race);
+    json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto& lane = record.lanes[i];
+      entry["bahn" + std::to_string(i + 1)] =
+          lane ? json{{"name", lane->name},
+                      {"runden", CountValue(lane->laps)},
+                      {"beste", TimeValue(lane->bestLap)},
+                      {"mittel", TimeValue(lane->meanLap)},
+                      {"abgebrochen", lane->abgebrochen}}
+               : json(nullptr);
+    }
+    entry["vorn"] = record.leader;
+    entry["abgebrochen"] = record.abgebrochen;
+    array.Add(entry);
+  }
+}
+
+CommandRun SetUpJson(CLI::App& sub) {
+  auto options = std::make_shared<ExportOptions>();
+  AddExportOptions(sub, *options);
+  return [options](const Invocation& call) {
+    const LapLogs logs(call.paths, call.err);
+    if (options->perRace) {
+      WriteRaces(logs, *options, call.out);
+    } else {
+      WriteLaps(logs, *options, call.out);
+    }
+    return kExitOk;
+  };
+}
+
+[[maybe_unused]] const bool kRegistered =
+    RegisterCommand({"json", "die Runden (oder Rennen) als JSON", SetUpJson});
+
+}  // namespace
+}  // namespace rundomat::auswertung

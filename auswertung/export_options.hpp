@@ -1,0 +1,24 @@
+#pragma once
+// The options that csv and json share: `--rennen N` for one race and
+// `--je-rennen` for one record per race instead of one per lap.
+
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+
+#include "auswertung/command.hpp"
+
+namespace rundomat::auswertung {
+
+struct ExportOptions {
+  std::size_t race = 0;  // 0: every race
+  bool perRace = false;
+};
+
+inline void AddExportOptions(CLI::App& sub, ExportOptions& options) {
+  sub.add_option("--rennen", options.race, "nur das Rennen mit der Nummer N")->type_name("N")->check(RaceNumber());
+  sub.add_flag("--je-rennen", options.perRace,
+               "ein Datensatz je Rennen (Namen, Runden, beste und mittlere Runde) statt einer je Runde");
+}
+
+}  // namespace rundomat::auswertung

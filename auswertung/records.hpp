@@ -1,0 +1,49 @@
+#pragma once
+// The records that csv and json write: one per lap, or one per race.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/log_line.hpp"
+#include "analysis/races.hpp"
+#include "auswertung/lap_logs.hpp"
+
+namespace rundomat::auswertung {
+
+struct LapRecord {
+  std::size_t race = 0;
+  std::optional<analysis::LocalDateTime> setUp;
+  int lane = 0;      // 1 or 2
+  std::string name;  // UTF-8
+  analysis::LapRow row;
+};
+
+// Every lap of the races, race by race and lane 1 before lane 2, read again
+// from the files one row at a time.
+void ForEachLap(const LapLogs& logs, const std::vector<const analysis::Race*>& races,
+                const std::function<void(const LapRecord&)>& onLap);
+
+struct LaneRecord {
+  std::string name;  // UTF-8
+  double laps = 0;
+  bool lapsRounded = false;
+  std::optional<double> bestLap;
+  std::optional<double> meanLap;
+  bool abgebrochen = false;
+};
+
+struct RaceRecord {
+  std::size_t race = 0;
+  std::optional<analysis::LocalDateTime> setUp;
+  std::array<std::optional<LaneRecord>, 2> lanes;  // nothing for a table without partner
+  int leader = 2;
+  bool abgebrochen = false;
+};
+
+RaceRecord SummaryOf(const analysis::Race& race);
+
+}  // namespace rundomat::auswertung

@@ -1,0 +1,82 @@
+#include "auswertung/text_output.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+#include <ostream>
+
+#include "platform/cp437.hpp"
+
+namespace rundomat::auswertung {
+
+std::string NameText(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+namespace {
+
+// Fixed-point text of any double (the largest has 309 digits); to_chars is
+// several times faster than printf, which matters for a million rows.
+std::string Fixed(double value, int decimals) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string TimeText(double seconds, bool decimalComma) {
+  std::string out = Fixed(seconds, 3);
+  if (decimalComma) std::replace(out.begin(), out.end(), '.', ',');
+  return out;
+}
+
+std::string CountText(double laps) { return Fixed(laps, 0); }
+
+std::string LoggedText(const analysis::LogNumber& number, bool count) {
+  const std::string text = count ? CountText(number.value) : TimeText(number.value);
+  return number.rounded ? "≈" + text : text;
+}
+
+std::string OptionalTimeText(const std::optional<double>& seconds) { return seconds ? TimeText(*seconds) : "–"; }
+
+std::size_t TextWidth(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Shortened(const std::string& utf8, std::size_t width) {
+  if (width == 0 || TextWidth(utf8) <= width) return utf8;
+  std::size_t kept = 0;
+  std::size_t end = 0;
+  while (end < utf8.size()) {
+    const bool start = (static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80;
+    if (start && ++kept == width) break;
+    ++end;
+  }
+  return utf8.substr(0, end) + "…";
+}
+
+void TextTable::Print(std::ostream& out) const {
+  std::vector<std::size_t> widths;
+  for (const auto& c : columns_) widths.push_back(TextWidth(c.heading));
+  for (const auto& row : rows_) {
+    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], TextWidth(row[i]));
+  }
+  const auto line = [&](const auto& cell, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& value = cell(i);
+      const std::string pad(widths[i] - TextWidth(value), ' ');
+      if (i > 0) text += "  ";
+      text += columns_[i].align == Align::kRight ? pad + value : value + pad;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << '\n';
+  };
+  line([&](std::size_t i) -> const std::string& { return columns_[i].heading; }, columns_.size());
+  static const std::string kEmpty;
+  for (const auto& row : rows_) {
+    line([&](std::size_t i) -> const std::string& { return i < row.size() ? row[i] : kEmpty; }, columns_.size());
+  }
+}
+
+}  // namespace rundomat::auswertung

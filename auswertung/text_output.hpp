@@ -1,0 +1,53 @@
+#pragma once
+// What the commands share for their output: names and numbers as text, and
+// aligned tables for the terminal.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/log_line.hpp"
+
+namespace rundomat::auswertung {
+
+// A name from the logs (CP437) as UTF-8.
+std::string NameText(std::string_view cp437);
+
+// A time with its three decimals as in the logs, "12.340"; with
+// `decimalComma` "12,340".
+std::string TimeText(double seconds, bool decimalComma = false);
+// A lap count, "12".
+std::string CountText(double laps);
+// A number as the logs hold it: the time or count, with "≈" in front when
+// the log had only a rounded exponent form of it.
+std::string LoggedText(const analysis::LogNumber& number, bool count);
+// A time that may be missing: "–" for none.
+std::string OptionalTimeText(const std::optional<double>& seconds);
+
+// Columns aligned for a terminal: every cell is UTF-8 text whose width is
+// its number of characters (CP437 has only single-width characters).
+class TextTable {
+ public:
+  enum class Align { kLeft, kRight };
+  struct Column {
+    std::string heading;
+    Align align;
+  };
+
+  explicit TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+  void Print(std::ostream& out) const;
+
+ private:
+  std::vector<Column> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// Characters of a UTF-8 text.
+std::size_t TextWidth(std::string_view utf8);
+// At most `width` characters: a longer text keeps its start and ends in "…".
+std::string Shortened(const std::string& utf8, std::size_t width);
+
+}  // namespace rundomat::auswertung

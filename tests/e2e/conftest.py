@@ -1,0 +1,52 @@
+"""Fixtures of the end-to-end tests: programs in pseudo-terminals that are
+always ended, and the screen of a failed test kept for a look."""
+
+import os
+import re
+from pathlib import Path
+
+import pytest
+
+from harness.programs import build_dir, program
+from harness.terminal import Terminal
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.when == "call" and report.failed:
+        for term in getattr(item, "terminals", []):
+            folder = build_dir() / "e2e-failures" / re.sub(r"[^\w.-]", "_", item.nodeid)
+            folder.mkdir(parents=True, exist_ok=True)
+            name = Path(term.argv[0]).name
+            (folder / f"{name}-screen.txt").write_text("\n".join(term.rows()) + "\n")
+            (folder / f"{name}-output.bin").write_bytes(bytes(term.output))
+
+
+@pytest.fixture
+def terminal(request):
+    """terminal(argv, cwd) starts a program in an 80x30 pty; it is ended
+    after the test, whatever happened."""
+    started = []
+    request.node.terminals = started
+
+    def start(argv, cwd, **kwargs):
+        term = Terminal([str(a) for a in argv], cwd=os.fspath(cwd), **kwargs)
+        started.append(term)
+        return term
+
+    yield start
+    for term in started:
+        term.close()
+
+
+@pytest.fixture
+def race_program(terminal, tmp_path):
+    """race_program() starts rundomat2 (or the program named) on the terminal
+    platform in the test's own folder, where its lap logs go."""
+
+    def start(name="rundomat2", folder=None):
+        return terminal([program(name)], cwd=folder or tmp_path)
+
+    return start
