@@ -116,14 +116,10 @@ def lap_errors(write_times, logged_laps):
     ]
 
 
-def tick_clock_laps(write_times_of_day, start_time_of_day):
-    """The lastLap values that a clock of 18.2 ticks a second would have logged
-    for the same presses: each reading floored to a tick, kept in single
-    precision, split and lap computed as the race does, rounded like the log."""
-
-    def reading(t):
-        return single(math.floor(t / TICK_SECONDS) * TICK_SECONDS)
-
+def modelled_laps(write_times_of_day, start_time_of_day, reading):
+    """The lastLap values that a clock giving reading(t) would have logged for
+    the same presses: split and lap computed in single precision as the race
+    does, rounded like the log."""
     start = reading(start_time_of_day)
     laps, previous_split = [], 0.0
     for t in write_times_of_day:
@@ -131,24 +127,20 @@ def tick_clock_laps(write_times_of_day, start_time_of_day):
         laps.append(round(single(split - previous_split), 3))
         previous_split = split
     return laps
+
+
+def tick_clock_laps(write_times_of_day, start_time_of_day):
+    """A clock of 18.2 ticks a second: each reading floored to a tick and kept
+    in single precision."""
+    return modelled_laps(write_times_of_day, start_time_of_day,
+                         lambda t: single(math.floor(t / TICK_SECONDS) * TICK_SECONDS))
 
 
 def floor_clock_laps(write_times_of_day, start_time_of_day):
-    """The lastLap values that the clock arithmetic alone gives for the same
-    presses: each reading the time of day in whole hundredths, divided by 100
-    in single precision as ClockSeconds does, then split and lap as the race
-    computes them, rounded like the log. No program can do better."""
-
-    def reading(t):
-        return single(math.floor(t * 100) / 100)
-
-    start = reading(start_time_of_day)
-    laps, previous_split = [], 0.0
-    for t in write_times_of_day:
-        split = single(reading(t) - start)
-        laps.append(round(single(split - previous_split), 3))
-        previous_split = split
-    return laps
+    """The clock arithmetic alone: each reading the time of day in whole
+    hundredths, divided by 100 in single precision as ClockSeconds does. No
+    program can do better."""
+    return modelled_laps(write_times_of_day, start_time_of_day, lambda t: single(math.floor(t * 100) / 100))
 
 
 def lap_errors_from_start(write_times, logged_laps, started):
