@@ -59,8 +59,11 @@ Font Font::LoadHex(const std::string& path) {
 
   Font font;
   std::array<bool, 256> found{};
+  int missing = 256;
   std::string line;
-  while (std::getline(in, line)) {
+  // Debian's file holds some 57,000 glyphs in order; the last one needed
+  // (U+25A0) stands a sixth of the way in, so reading stops there.
+  while (missing > 0 && std::getline(in, line)) {
     auto colon = line.find(':');
     if (colon == std::string::npos) continue;
     char32_t code = static_cast<char32_t>(std::strtoul(line.substr(0, colon).c_str(), nullptr, 16));
@@ -73,6 +76,7 @@ Font Font::LoadHex(const std::string& path) {
     for (int b = 0; b < 256; ++b) {
       if (kCp437ToUnicode[b] == code) {
         font.glyphs_[b] = glyph;
+        if (!found[b]) --missing;
         found[b] = true;
       }
     }

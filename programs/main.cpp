@@ -31,7 +31,7 @@ int main() {
     return 1;
   }
   std::string error;
-  static std::unique_ptr<Platform> platform = OpenChosenPlatform(font, error);
+  static std::unique_ptr<Platform> platform = OpenChosenPlatform(error);
   if (!platform) {
     std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, error.c_str());
     return 1;

@@ -15,6 +15,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   librsvg2-bin lintian desktop-file-utils file time
   chromium python3-websocket
+  libxtst6 libxdamage1  # the benchmark's keys and its view of the window's changes
 )
 
 missing=()
