@@ -59,7 +59,8 @@ std::string WrongCallText(const CLI::ParseError& e) {
 
 int Run(int argc, char** argv) {
   CLI::App app("Liest die Rundenprotokolle f1.rnd und f2.rnd der Rennprogramme und zeigt sie als Listen, "
-               "Tabellen und Bestzeiten. Die Dateien werden nur gelesen.",
+               "Tabellen, Bestzeiten und Diagramme, auch live für die Zuschauer. Die Dateien werden nur "
+               "gelesen.",
                kProgram);
   GermanLabels(app);
   app.set_help_flag("-h,--help", "zeigt diese Hilfe");

@@ -29,6 +29,13 @@ def lap_count_field(laps):
     return f"{laps:3d}" if laps <= 999 else f"%{laps}"
 
 
+def time_field(seconds):
+    """The "######.###" field: a value of a million seconds or more is
+    written in full behind "%", as the race program does."""
+    text = f"{seconds:10.3f}"
+    return text if len(text) == 10 else f"%{seconds:.3f}"
+
+
 def write_log(path, name, races, laps, seed):
     rng = random.Random(seed)
     rows = 0
@@ -41,7 +48,7 @@ def write_log(path, name, races, laps, seed):
                 time_ = round(rng.uniform(5, 15), 3)
                 split = round(split + time_, 3)
                 best = min(best, time_)
-                parts.append(f"│{lap_count_field(lap)}    {time_:10.3f}   {split:10.3f}│\r\n")
+                parts.append(f"│{lap_count_field(lap)}    {time_field(time_)}   {time_field(split)}│\r\n")
             parts.append(SUMMARY.format(best, split / laps))
             out.write("".join(parts).encode("cp437"))
             rows += laps
@@ -53,18 +60,18 @@ def one_core():
 
 
 def measure(binary, args, folder):
-    """Runs the command to /dev/null; returns wall s, CPU s, peak KiB."""
-    started = time.monotonic()
-    with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen([binary, *args, str(folder)], stdout=sink, stderr=subprocess.PIPE,
-                                   preexec_fn=one_core)
-        _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - started
-    errors = process.stderr.read().decode()
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0 or errors:
-        raise SystemExit(f"{' '.join(args)} failed: {errors}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    """Wall s, CPU s and peak KiB of one run, by GNU time: a process forked
+    (or vforked) from Python would count Python's own memory as the program's
+    peak, so even /bin/echo would show about 10 MB."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        started = time.monotonic()
+        done = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report.name, binary, *args, str(folder)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=one_core)
+        wall = time.monotonic() - started
+        if done.returncode != 0 or done.stderr:
+            raise SystemExit(f"{' '.join(args)} failed: {done.stderr.decode()}")
+        user, system, peak = report.read().split()
+    return wall, float(user) + float(system), int(peak)
 
 
 def count_lines(binary, args, folder):

@@ -15,19 +15,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from auswertung_bench import one_core, write_log
-
-
-def measure(binary, args, folder):
-    """Wall s, CPU s and peak KiB of one run, by GNU time: a process forked
-    from Python would count Python's own memory as the program's peak."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        done = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", report.name, binary, *args, str(folder)],
-                              capture_output=True, preexec_fn=one_core)
-        if done.returncode != 0 or done.stderr:
-            raise SystemExit(f"{' '.join(args)} failed: {done.stderr.decode()}")
-        wall, user, system, peak = report.read().split()
-    return float(wall), float(user) + float(system), int(peak)
+from auswertung_bench import measure, write_log
 
 
 def main():

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Benchmark of the real programs: lap-time accuracy, key-to-screen latency,
-CPU, start-up time and peak memory.
+"""Benchmark of the real programs: lap-time accuracy beside the clock's own
+floor, key-to-screen and key-to-present latency, CPU (the program's and what
+it causes in the terminal emulator or the X server), wakeups, start-up time
+and peak memory.
 
 rundomat2 (every press counts) and rundomat (0.3 s lockout) run on the terminal
 platform in a pseudo-terminal of 80x30 whose output feeds a terminal emulator
 (pyte); lap keys go in at known monotonic times, the lap logs are read back
 afterwards. rundomat2 runs once more in the SDL window under an Xvfb of our
-own, with keys from xdotool, for its CPU and memory.
+own at each of two screen sizes (the window comes up at 1280x960 and at
+640x480), with keys sent through XTest and each change of the window seen
+through the X damage extension.
 
 Prints one table with the goals beside the figures. It never fails on a
 figure; it exits non-zero only when a run itself breaks (a tool missing, the
@@ -14,6 +18,7 @@ program not answering, fewer laps logged than sent).
 """
 
 import argparse
+import ctypes
 import datetime
 import fcntl
 import math
@@ -111,14 +116,10 @@ def lap_errors(write_times, logged_laps):
     ]
 
 
-def tick_clock_laps(write_times_of_day, start_time_of_day):
-    """The lastLap values that a clock of 18.2 ticks a second would have logged
-    for the same presses: each reading floored to a tick, kept in single
-    precision, split and lap computed as the race does, rounded like the log."""
-
-    def reading(t):
-        return single(math.floor(t / TICK_SECONDS) * TICK_SECONDS)
-
+def modelled_laps(write_times_of_day, start_time_of_day, reading):
+    """The lastLap values that a clock giving reading(t) would have logged for
+    the same presses: split and lap computed in single precision as the race
+    does, rounded like the log."""
     start = reading(start_time_of_day)
     laps, previous_split = [], 0.0
     for t in write_times_of_day:
@@ -126,6 +127,30 @@ def tick_clock_laps(write_times_of_day, start_time_of_day):
         laps.append(round(single(split - previous_split), 3))
         previous_split = split
     return laps
+
+
+def tick_clock_laps(write_times_of_day, start_time_of_day):
+    """A clock of 18.2 ticks a second: each reading floored to a tick and kept
+    in single precision."""
+    return modelled_laps(write_times_of_day, start_time_of_day,
+                         lambda t: single(math.floor(t / TICK_SECONDS) * TICK_SECONDS))
+
+
+def floor_clock_laps(write_times_of_day, start_time_of_day):
+    """The clock arithmetic alone: each reading the time of day in whole
+    hundredths, divided by 100 in single precision as ClockSeconds does. No
+    program can do better."""
+    return modelled_laps(write_times_of_day, start_time_of_day, lambda t: single(math.floor(t * 100) / 100))
+
+
+def lap_errors_from_start(write_times, logged_laps, started):
+    """As lap_errors, the first lap included: it runs from `started`."""
+    return [(logged_laps[0] - (write_times[0] - started)) * 1000] + lap_errors(write_times, logged_laps)
+
+
+def spread(values):
+    """Median and the range of a few measurement windows."""
+    return f"{median(values):.2f} ({min(values):.2f}–{max(values):.2f})"
 
 
 def summary(values):
@@ -151,19 +176,59 @@ def read_peak_rss_kib(pid):
     raise BenchError("no VmHWM in /proc/%d/status" % pid)
 
 
-class CpuMeter:
-    """Per cent of one core that a process used since it was started."""
+def read_voluntary_switches(pid):
+    """Voluntary context switches of all threads of the process: each one is
+    a wait that blocked, so per second they count the wakeups."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
 
-    def __init__(self, pid):
+
+def own_cpu_seconds():
+    usage = os.times()
+    return usage.user + usage.system
+
+
+class CpuMeter:
+    """Per cent of one core that a process used since it was started, the
+    per cent used beside it by `other` (a pid, or None for this benchmark
+    process, which runs the terminal emulator), and its wakeups a second."""
+
+    def __init__(self, pid, other=None):
         self.pid = pid
+        self.other = other
         self.start_wall = time.monotonic()
         self.start_cpu = read_cpu_seconds(pid)
+        self.start_other = self.other_seconds()
+        self.start_switches = read_voluntary_switches(pid)
+
+    def other_seconds(self):
+        return own_cpu_seconds() if self.other is None else read_cpu_seconds(self.other)
 
     def elapsed(self):
         return time.monotonic() - self.start_wall
 
     def percent(self):
         return 100 * (read_cpu_seconds(self.pid) - self.start_cpu) / self.elapsed()
+
+    def reading(self):
+        """(per cent, per cent beside, wakeups a second) since the start."""
+        elapsed = self.elapsed()
+        return (100 * (read_cpu_seconds(self.pid) - self.start_cpu) / elapsed,
+                100 * (self.other_seconds() - self.start_other) / elapsed,
+                (read_voluntary_switches(self.pid) - self.start_switches) / elapsed)
+
+
+def windows_summary(readings):
+    """The three figures of a few windows, each as median (min–max)."""
+    return {name: [r[i] for r in readings] for i, name in enumerate(("cpu", "beside", "wakeups"))}
 
 
 def program_environment(extra):
@@ -345,7 +410,7 @@ def run_countdown(prog):
     return prog.expect(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
 
 
-def terminal_race(binary, schedule, args):
+def terminal_race(binary, schedule, args, measure_cpu):
     """One whole run on the terminal platform: dialogue, stop mode, countdown,
     the scheduled laps, finish, farewell. Returns its raw measurements."""
     workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
@@ -353,20 +418,25 @@ def terminal_race(binary, schedule, args):
     result = {"workdir": workdir}
     try:
         answer_dialogue(prog)
-        meter = CpuMeter(prog.pid)
-        prog.pump(time.monotonic() + args.cpu_seconds)
-        result["cpu_stop"] = meter.percent()
+        stop = []
+        for _ in range(args.cpu_windows if measure_cpu else 0):
+            meter = CpuMeter(prog.pid)
+            prog.pump(time.monotonic() + args.cpu_seconds)
+            stop.append(meter.reading())
+        result["stop"] = windows_summary(stop)
 
         started = run_countdown(prog)
         meter = CpuMeter(prog.pid)
+        race = []
         writes = {"g": [], "G": []}
         latencies, unseen = [], 0
         due = started
         for gap, key in schedule:
             due += gap
             prog.pump(due)
-            if "cpu_race" not in result and meter.elapsed() >= args.cpu_seconds:
-                result["cpu_race"] = meter.percent()
+            if measure_cpu and len(race) < args.cpu_windows and meter.elapsed() >= args.cpu_seconds:
+                race.append(meter.reading())
+                meter = CpuMeter(prog.pid)
             written = prog.type(key)
             writes[key].append(written)
             count = len(writes[key])
@@ -375,8 +445,9 @@ def terminal_race(binary, schedule, args):
                 unseen += 1
             else:
                 latencies.append((shown - written) * 1000)
-        prog.pump(time.monotonic() + max(0.0, args.cpu_seconds - meter.elapsed()))
-        result.setdefault("cpu_race", meter.percent())
+        if measure_cpu and len(race) < args.cpu_windows:
+            raise BenchError(f"the laps last less than {args.cpu_windows} windows of {args.cpu_seconds} s")
+        result["race"] = windows_summary(race)
 
         prog.type("s")
         prog.expect_text("Wollen sie noch")
@@ -419,10 +490,10 @@ def startup_times(binary, runs):
 class Xvfb:
     """An X server of our own on a display it picks itself."""
 
-    def __init__(self):
+    def __init__(self, screen):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -438,6 +509,102 @@ class Xvfb:
     def close(self):
         self.process.terminate()
         self.process.wait(10)
+
+
+class X11Watch:
+    """Keys sent through XTest and the changes of one window seen through the
+    X damage extension, on a connection of our own (libX11 by ctypes), so a
+    key is stamped the moment it leaves and a change the moment the X server
+    reports it."""
+
+    DAMAGE_NOTIFY = 0  # XDamageNotify, added to the extension's event base
+    RAW_RECTANGLES = 0  # XDamageReportRawRectangles
+
+    def __init__(self, display, window):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.damage = ctypes.CDLL("libXdamage.so.1")
+        self.xtest = ctypes.CDLL("libXtst.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        for name in ("XFlush", "XPending", "XConnectionNumber", "XCloseDisplay"):
+            getattr(self.x, name).argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                      ctypes.POINTER(ctypes.c_int)]
+        self.damage.XDamageQueryVersion.argtypes = self.damage.XDamageQueryExtension.argtypes
+        self.damage.XDamageCreate.restype = ctypes.c_ulong
+        self.damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.damage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # Errors answer only requests that name the window after it has gone
+        # at the program's end; Xlib's default would end the benchmark.
+        self.on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda *_: 0)
+        self.x.XSetErrorHandler(self.on_error)
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise BenchError(f"cannot open the display {display}")
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not self.damage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+            raise BenchError("the X server has no damage extension")
+        # The server serves a client only the version that it has asked for.
+        major, minor = ctypes.c_int(1), ctypes.c_int(1)
+        self.damage.XDamageQueryVersion(self.dpy, ctypes.byref(major), ctypes.byref(minor))
+        self.notify = event_base.value + self.DAMAGE_NOTIFY
+        self.handle = self.damage.XDamageCreate(self.dpy, window, self.RAW_RECTANGLES)
+        self.fd = self.x.XConnectionNumber(self.dpy)
+        self.event = ctypes.create_string_buffer(192)  # sizeof(XEvent)
+        self.x.XFlush(self.dpy)
+
+    def keycode(self, name):
+        return self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(name.encode()))
+
+    def send(self, key):
+        """Presses and releases a lap key (Shift around "G"); returns the
+        monotonic time just before the press left."""
+        codes = [self.keycode("Shift_L")] if key.isupper() else []
+        codes.append(self.keycode(key.lower()))
+        sent = time.monotonic()
+        for code in codes:
+            self.xtest.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        for code in reversed(codes):
+            self.xtest.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x.XFlush(self.dpy)
+        return sent
+
+    def changes(self, deadline):
+        """Yields (monotonic time, x, y, width, height) of each damaged
+        rectangle until the deadline."""
+        while True:
+            while self.x.XPending(self.dpy):
+                self.x.XNextEvent(self.dpy, self.event)
+                kind = struct.unpack_from("i", self.event, 0)[0]
+                if kind == self.notify:
+                    # XDamageNotifyEvent on LP64: the area stands at byte 64.
+                    x, y, w, h = struct.unpack_from("hhHH", self.event, 64)
+                    self.damage.XDamageSubtract(self.dpy, self.handle, 0, 0)
+                    yield time.monotonic(), x, y, w, h
+            timeout = deadline - time.monotonic()
+            if timeout <= 0:
+                return
+            select.select([self.fd], [], [], timeout)
+
+    def wait_change(self, deadline, hit):
+        """The time of the first damaged rectangle for which hit(x, y, w, h)
+        holds, or None at the deadline."""
+        for at, x, y, w, h in self.changes(deadline):
+            if hit(x, y, w, h):
+                return at
+        return None
+
+    def drain(self):
+        for _ in self.changes(time.monotonic()):
+            pass
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
 
 
 def xdotool(display, *arguments, timeout=15):
@@ -466,11 +633,12 @@ def wait_lights(display, count, timeout):
         time.sleep(0.02)
 
 
-def window_race(binary, schedule, args):
-    """A run in the window under Xvfb: CPU in stop mode and in the running
-    race, and the peak memory of the whole run."""
+def window_race(binary, screen, schedule, args):
+    """A run in the window under an Xvfb of `screen` (WxH): CPU and wakeups in
+    stop mode and in the running race with the X server's CPU beside them,
+    key to present for every lap key, and the peak memory of the whole run."""
     workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
-    server = Xvfb()
+    server = Xvfb(screen)
     result = {"workdir": workdir}
     output = open(os.path.join(workdir, "output.txt"), "wb")
     env = program_environment({"RUNDOMAT_DISPLAY": "window", "DISPLAY": server.display})
@@ -478,9 +646,19 @@ def window_race(binary, schedule, args):
     process = subprocess.Popen([binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                                stdout=output, stderr=output)
     d = server.display
+    watch = None
     try:
         window = xdotool(d, "search", "--sync", "--name", "^rundomat$").split()[0]
         xdotool(d, "windowfocus", "--sync", window)
+        geometry = xdotool(d, "getwindowgeometry", "--shell", window)
+        width = int(re.search(r"WIDTH=(\d+)", geometry).group(1))
+        height = int(re.search(r"HEIGHT=(\d+)", geometry).group(1))
+        result["size"] = f"{width}×{height}"
+        scale = min(width // 640, height // 480)
+        if scale < 1:
+            raise BenchError(f"the window came up at {width}x{height}")
+        left, top = (width - 640 * scale) // 2, (height - 480 * scale) // 2
+        watch = X11Watch(d, int(window))
 
         def key(*names):
             xdotool(d, "key", "--delay", "20", *names)
@@ -492,10 +670,14 @@ def window_race(binary, schedule, args):
         xdotool(d, "type", "--delay", "20", "Bert")
         key("Return")
         time.sleep(2)  # the pause of one second, then the board
+        watch.drain()
 
-        meter = CpuMeter(process.pid)
-        time.sleep(args.cpu_seconds)
-        result["cpu_stop"] = meter.percent()
+        def measure(seconds):
+            meter = CpuMeter(process.pid, server.process.pid)
+            watch.wait_change(time.monotonic() + seconds, lambda *_: False)
+            return meter.reading()
+
+        result["stop"] = windows_summary([measure(args.cpu_seconds) for _ in range(args.cpu_windows)])
 
         # The countdown shows itself on the lock lights: three, two, one, none.
         key("s")
@@ -503,19 +685,31 @@ def window_race(binary, schedule, args):
             time.sleep(0.2)
             key(PAUSE_KEY)
             wait_lights(d, lights, 12)
+        watch.drain()
 
-        meter = CpuMeter(process.pid)
+        result["race"] = windows_summary([measure(args.cpu_seconds) for _ in range(args.cpu_windows)])
+
+        # Key to present: each lap key until the lane's "gefahrene Runden"
+        # field changes in the window.
         sent = {"g": 0, "G": 0}
-        due = time.monotonic()
-        for gap, lane in schedule:
-            due += gap
-            if due - meter.start_wall > args.cpu_seconds:
-                break
-            time.sleep(max(0.0, due - time.monotonic()))
-            key(lane)
+        latencies, unseen = [], 0
+        band = (top + (LAPS_ROW - 1) * 16 * scale, top + LAPS_ROW * 16 * scale)
+        for gap, lane in schedule[:args.window_keys]:
+            watch.wait_change(time.monotonic() + gap, lambda *_: False)
+            first, last = LAPS_FIELD[lane]
+            columns = (left + (first - 1) * 8 * scale, left + last * 8 * scale)
+
+            def hit(x, y, w, h):
+                return x < columns[1] and x + w > columns[0] and y < band[1] and y + h > band[0]
+
+            written = watch.send(lane)
             sent[lane] += 1
-        time.sleep(max(0.0, meter.start_wall + args.cpu_seconds - time.monotonic()))
-        result["cpu_race"] = meter.percent()
+            shown = watch.wait_change(written + 1.0, hit)
+            if shown is None:
+                unseen += 1
+            else:
+                latencies.append((shown - written) * 1000)
+        result.update(latencies=latencies, unseen=unseen)
 
         key("s")
         time.sleep(0.5)
@@ -533,6 +727,8 @@ def window_race(binary, schedule, args):
         with open(output.name, "rb") as f:
             raise BenchError(f"window run: {e}\nprogram output:\n{f.read().decode(errors='replace')}")
     finally:
+        if watch is not None:
+            watch.close()
         if process.poll() is None:
             process.kill()
             process.wait()
@@ -570,16 +766,20 @@ def check_laps(name, result):
           f"logged {sum(len(v) for v in result['logged'].values())}", flush=True)
 
 
-def lane_errors(result, offset=None):
-    """Our errors, and with `offset` also those of the 18.2-tick clock."""
-    ours, ticks = [], []
+def lane_errors(result, offset):
+    """Our errors, those of the clock arithmetic alone (the floor) and those of
+    an 18.2-tick clock, for every lap including each lane's first."""
+    ours, floor, ticks = [], [], []
+    started = result["started"]
     for key in "gG":
         writes = result["writes"][key]
-        ours += lap_errors(writes, result["logged"][key])
-        if offset is not None:
-            ticked = tick_clock_laps([w + offset for w in writes], result["started"] + offset)
-            ticks += lap_errors(writes, ticked)
-    return [abs(e) for e in ours], [abs(e) for e in ticks]
+        if not writes:
+            continue
+        of_day = [w + offset for w in writes]
+        ours += lap_errors_from_start(writes, result["logged"][key], started)
+        floor += lap_errors_from_start(writes, floor_clock_laps(of_day, started + offset), started)
+        ticks += lap_errors_from_start(writes, tick_clock_laps(of_day, started + offset), started)
+    return [abs(e) for e in ours], [abs(e) for e in floor], [abs(e) for e in ticks]
 
 
 def fmt_ms(s):
@@ -594,13 +794,35 @@ def print_table(rows, args):
     print()
     # The clock is single precision: from 18:12 on its readings are 7.8 ms
     # apart instead of 1 to 4 ms, so the time of day is part of the result.
-    print(f"rundomat benchmark, {args.started:%Y-%m-%d}, runs from {args.started:%H:%M}, "
-          f"nproc {os.cpu_count()}, {args.laps} laps, seed {args.seed}, gaps {args.gap_min}-{args.gap_max} s")
+    print(f"rundomat benchmark, {args.started:%Y-%m-%d}, runs from {args.started:%H:%M} to "
+          f"{datetime.datetime.now():%H:%M} local time, nproc {os.cpu_count()}, load average at the start "
+          f"{args.load:.1f}, {args.laps} laps a terminal run, seed {args.seed}, gaps {args.gap_min}-{args.gap_max} s; "
+          f"CPU and wakeups: median (min–max) of {args.cpu_windows} windows of {args.cpu_seconds:.0f} s")
     print()
     print("| figure | measured | goal | |")
     print("|---|---|---|---|")
     for figure, measured, goal, ok in rows:
         print(f"| {figure} | {measured} | {goal} | {'' if ok is None else mark(ok)} |")
+
+
+def cpu_rows(label, phase, beside, cpu_goal, beside_goal, wakeup_goal=None):
+    figures = phase
+    rows = [(f"CPU, {label}", f"{spread(figures['cpu'])} % of one core",
+             f"≤ {cpu_goal} %", median(figures["cpu"]) <= cpu_goal),
+            (f"CPU beside it, {beside}", f"{spread(figures['beside'])} % of one core",
+             "reported" if beside_goal is None else f"≤ {beside_goal} %",
+             None if beside_goal is None else median(figures["beside"]) <= beside_goal),
+            (f"wakeups a second, {label}", spread(figures["wakeups"]),
+             "reported" if wakeup_goal is None else f"≤ {wakeup_goal}",
+             None if wakeup_goal is None else median(figures["wakeups"]) <= wakeup_goal)]
+    return rows
+
+
+def latency_row(label, latencies, unseen, goal_ms):
+    s = summary(latencies)
+    return (label, f"median {s['median']:.1f}, p99 {s['p99']:.1f}, max {s['max']:.1f} ms (n = {s['n']}"
+            + (f", {unseen} not shown within 1 s)" if unseen else ")"),
+            f"p99 ≤ {goal_ms} ms, n ≥ 400", s["p99"] <= goal_ms and s["n"] >= 400 and unseen == 0)
 
 
 def main():
@@ -609,12 +831,17 @@ def main():
     parser.add_argument("--laps", type=int, default=200)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--gap-min", type=float, default=0.35)
-    parser.add_argument("--gap-max", type=float, default=5.0)
-    parser.add_argument("--cpu-seconds", type=float, default=10.0)
+    parser.add_argument("--gap-max", type=float, default=1.5)
+    parser.add_argument("--cpu-seconds", type=float, default=30.0)
+    parser.add_argument("--cpu-windows", type=int, default=3)
+    parser.add_argument("--window-keys", type=int, default=400)
+    parser.add_argument("--window-gap-min", type=float, default=0.1)
+    parser.add_argument("--window-gap-max", type=float, default=0.2)
     parser.add_argument("--startup-runs", type=int, default=5)
     parser.add_argument("--keep", action="store_true", help="keep the runs' folders with their logs")
     args = parser.parse_args()
     args.started = datetime.datetime.now()
+    args.load = os.getloadavg()[0]
 
     programs = {name: os.path.abspath(os.path.join(args.build_dir, "programs", name))
                 for name in ("rundomat2", "rundomat")}
@@ -628,19 +855,23 @@ def main():
         raise BenchError("gaps must be longer than the 0.3 s lockout of rundomat")
 
     schedule = lap_schedule(args.laps, args.seed, args.gap_min, args.gap_max)
+    window_schedule = lap_schedule(args.window_keys, args.seed, args.window_gap_min, args.window_gap_max)
     offset = time_of_day_offset()
     folders = []
+    windows = {}
     try:
-        free = terminal_race(programs["rundomat2"], schedule, args)
+        free = terminal_race(programs["rundomat2"], schedule, args, measure_cpu=True)
         folders.append(free["workdir"])
         check_laps("rundomat2", free)
-        locked = terminal_race(programs["rundomat"], schedule, args)
+        locked = terminal_race(programs["rundomat"], schedule, args, measure_cpu=False)
         folders.append(locked["workdir"])
         check_laps("rundomat", locked)
         starts = startup_times(programs["rundomat2"], args.startup_runs)
-        window = window_race(programs["rundomat2"], schedule, args)
-        folders.append(window["workdir"])
-        print(f"window: laps sent and logged {sum(window['sent'].values())}", flush=True)
+        for screen in ("1920x1080", "1024x768"):
+            windows[screen] = window_race(programs["rundomat2"], screen, window_schedule, args)
+            folders.append(windows[screen]["workdir"])
+            print(f"window on {screen}: {windows[screen]['size']}, laps sent and logged "
+                  f"{sum(windows[screen]['sent'].values())}", flush=True)
     finally:
         for folder in folders:
             if args.keep:
@@ -648,36 +879,41 @@ def main():
             else:
                 shutil.rmtree(folder, ignore_errors=True)
 
-    ours, ticks = lane_errors(free, offset)
-    ours_locked, _ = lane_errors(locked)
-    ours_s, ticks_s, locked_s = summary(ours), summary(ticks), summary(ours_locked)
-    ratio = ticks_s["p99"] / ours_s["p99"] if ours_s["p99"] > 0 else float("inf")
+    ours, floor, ticks = lane_errors(free, offset)
+    ours_locked, floor_locked, _ = lane_errors(locked, offset)
+    ours_s, floor_s, ticks_s = summary(ours), summary(floor), summary(ticks)
+    locked_s, floor_locked_s = summary(ours_locked), summary(floor_locked)
     if not free["latencies"] or not locked["latencies"]:
         raise BenchError("no lap showed on the screen")
-    latency = summary(free["latencies"] + locked["latencies"])
-    unseen = free["unseen"] + locked["unseen"]
+    ratio = lambda a, b: f"{a['p99'] / b['p99']:.2f}×" if b["p99"] > 0 else "–"
     startup = median(starts)
     mb = lambda kib: kib * 1024 / 1e6
+    big, small = windows["1920x1080"], windows["1024x768"]
 
     rows = [
-        ("lap-time error, rundomat2", fmt_ms(ours_s), "p99 ≤ 12 ms", ours_s["p99"] <= 12),
+        ("lap-time error, rundomat2, first laps included", fmt_ms(ours_s), "p99 ≤ 12 ms", ours_s["p99"] <= 12),
+        ("its floor: the clock's hundredths in single precision alone", fmt_ms(floor_s), "", None),
+        ("rundomat2 p99 / floor p99", ratio(ours_s, floor_s), "reported", None),
         ("lap-time error, rundomat (0.3 s lockout)", fmt_ms(locked_s), "p99 ≤ 12 ms", locked_s["p99"] <= 12),
-        ("the same presses on an 18.2-tick clock", fmt_ms(ticks_s), "", None),
-        ("18.2-tick p99 / our p99", f"{ratio:.1f}×", "≥ 4×", ratio >= 4),
-        ("key to screen, both programs",
-         f"median {latency['median']:.1f}, p99 {latency['p99']:.1f} ms (n = {latency['n']}"
-         + (f", {unseen} not shown within 1 s)" if unseen else ")"),
-         "p99 < 20 ms", latency["p99"] < 20 and unseen == 0),
-        ("CPU, terminal, stop mode", f"{free['cpu_stop']:.1f} % of one core", "< 3 %", free["cpu_stop"] < 3),
-        ("CPU, terminal, running race", f"{free['cpu_race']:.1f} % of one core", "< 3 %", free["cpu_race"] < 3),
-        ("CPU, window (Xvfb), stop mode", f"{window['cpu_stop']:.1f} % of one core", "reported", None),
-        ("CPU, window (Xvfb), running race", f"{window['cpu_race']:.1f} % of one core", "reported", None),
+        ("its floor", fmt_ms(floor_locked_s), "", None),
+        ("the same presses on an 18.2-tick clock (modelled)", fmt_ms(ticks_s), "", None),
+        ("18.2-tick p99 / our p99", ratio(ticks_s, ours_s), "≥ 4×", ticks_s["p99"] >= 4 * ours_s["p99"]),
+        latency_row("key to screen, terminal, both programs", free["latencies"] + locked["latencies"],
+                    free["unseen"] + locked["unseen"], 5),
+        *cpu_rows("terminal, stop mode", free["stop"], "pyte (the benchmark)", 0.3, None, 110),
+        *cpu_rows("terminal, running race", free["race"], "pyte (the benchmark)", 0.5, None),
+        latency_row(f"key to present, window {big['size']}", big["latencies"], big["unseen"], 5),
+        *cpu_rows(f"window {big['size']}, stop mode", big["stop"], "the X server", 0.5, 0.3, 110),
+        *cpu_rows(f"window {big['size']}, running race", big["race"], "the X server", 2.5, 0.3),
+        latency_row(f"key to present, window {small['size']}", small["latencies"], small["unseen"], 5),
+        *cpu_rows(f"window {small['size']}, stop mode", small["stop"], "the X server", 0.5, 0.3, 110),
+        *cpu_rows(f"window {small['size']}, running race", small["race"], "the X server", 2.5, 0.3),
         ("start-up to the first question", f"median {startup:.1f} ms (of {len(starts)}: "
          + ", ".join(f"{t:.1f}" for t in starts) + ")", "< 150 ms", startup < 150),
         ("peak memory (VmHWM), terminal", f"{mb(free['peak_rss_kib']):.1f} MB", "< 10 MB",
          mb(free["peak_rss_kib"]) < 10),
-        ("peak memory (VmHWM), window", f"{mb(window['peak_rss_kib']):.1f} MB", "< 30 MB",
-         mb(window["peak_rss_kib"]) < 30),
+        ("peak memory (VmHWM), window 1280×960", f"{mb(big['peak_rss_kib']):.1f} MB", "< 30 MB",
+         mb(big["peak_rss_kib"]) < 30),
     ]
     print_table(rows, args)
 

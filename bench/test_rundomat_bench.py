@@ -58,6 +58,19 @@ class ClockModelTest(unittest.TestCase):
         self.assertAlmostEqual(errors[0], -30.0, places=6)
         self.assertAlmostEqual(errors[1], 19.0, places=6)
 
+    def test_floor_clock_takes_hundredths_then_single_precision(self):
+        # Morning: a hundredth is exact enough; the reading drops what is
+        # below it (12.345 reads 12.34).
+        self.assertEqual(bench.floor_clock_laps([10.0 + 2.345, 10.0 + 3.5], 10.0), [2.34, 1.16])
+        # Evening (19:26:40): single precision steps 7.8125 ms, so 0.12 s
+        # after the start reads 0.117, and the first lap counts from the start.
+        start = 70000.0
+        presses = [start + 0.12, start + 1.0]
+        self.assertEqual(bench.floor_clock_laps(presses, start), [0.117, 0.883])
+        errors = bench.lap_errors_from_start(presses, bench.floor_clock_laps(presses, start), start)
+        self.assertAlmostEqual(errors[0], -3.0, places=6)
+        self.assertAlmostEqual(errors[1], 3.0, places=6)
+
     def test_nearest_rank_percentile_and_median(self):
         values = list(range(200, 0, -1))
         self.assertEqual(bench.percentile(values, 99), 198)

@@ -1,5 +1,6 @@
 // The clock, and the tick arithmetic of pauses and tones.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,6 +34,14 @@ void WaitUntil(double until) {
   }
 }
 
+constexpr std::int64_t kHundredthNanoseconds = 10'000'000;
+
+// One number for each hundredth of local time; only compared for equality.
+std::int64_t HundredthStamp(const LocalTime& t) {
+  const std::int64_t day = (t.year * 13LL + t.month) * 32 + t.day;
+  return ((day * 24 + t.hour) * 60 + t.minute) * 6000LL + t.second * 100LL + t.hundredths;
+}
+
 std::string TwoDigits(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", value);
@@ -43,6 +52,31 @@ std::string TwoDigits(int value) {
 
 std::uint64_t TickNow() {
   return static_cast<std::uint64_t>(std::floor(State().platform->MonotonicSeconds() / kTickSeconds));
+}
+
+LocalTime ReadClock() {
+  const LocalTime t = State().platform->LocalNow();
+  State().clockSeen = HundredthStamp(t);
+  return t;
+}
+
+void WaitForClockOrInput() {
+  ConsoleState& s = State();
+  const LocalTime t = s.platform->LocalNow();
+  if (HundredthStamp(t) != s.clockSeen) {
+    // The pass showed an older reading: the next one must come at once.
+    s.clockSeen = HundredthStamp(t);
+    PumpInput(std::chrono::nanoseconds(0));
+    return;
+  }
+  const std::int64_t past = std::clamp<std::int64_t>(t.nanoseconds, 0, kHundredthNanoseconds - 1);
+  // Not longer, not even for a frame that waits for its present: the pass
+  // that reads a key must have shown the clock of that hundredth, as the
+  // board at the finish keeps it.
+  PumpInput(std::chrono::nanoseconds(kHundredthNanoseconds - past));
+  // What the clock says after the wait is news to a loop that reads it only
+  // after polling, and nothing to one that never reads it.
+  ReadClock();
 }
 
 std::int64_t PauseTicks(std::int32_t seconds) {
@@ -61,20 +95,20 @@ double ToneSeconds(float duration) {
 using namespace detail;
 
 float ClockSeconds() {
-  const LocalTime t = State().platform->LocalNow();
+  const LocalTime t = ReadClock();
   const long hundredths = ((t.hour * 60L + t.minute) * 60L + t.second) * 100L + t.hundredths;
   return static_cast<float>(hundredths) / 100.0f;
 }
 
 std::string DateText() {
-  const LocalTime t = State().platform->LocalNow();
+  const LocalTime t = ReadClock();
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
   return text;
 }
 
 std::string TimeText() {
-  const LocalTime t = State().platform->LocalNow();
+  const LocalTime t = ReadClock();
   // Rounded to the nearest second; the last half second of the day reads 24:00:00.
   int seconds = (t.hour * 60 + t.minute) * 60 + t.second + (t.hundredths >= 50 ? 1 : 0);
   return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);

@@ -39,6 +39,15 @@ struct Channel {
   bool open() const { return fd >= 0; }
 };
 
+// The shortest time between two presents of the polling loops. Their passes
+// come every hundredth, so a running race clock is shown every third
+// hundredth, 33 times a second: its hundredths blur at any rate a screen
+// shows, its tenths still step every three or four presents, and the display
+// is spared a third of its work against 50 a second. The 5 ms below 0.03
+// absorb late wakeups. A key's change and the frame before a wait go out at
+// once.
+inline constexpr double kPresentInterval = 0.025;
+
 struct ConsoleState {
   Platform* platform = nullptr;
   const Font* font = nullptr;
@@ -59,6 +68,10 @@ struct ConsoleState {
   std::array<Channel, 256> channels{};
   std::uint64_t random = 0;
   double toneEnds = 0;  // monotonic seconds
+
+  // The local time the program last read, in hundredths (date included): a
+  // pass that finds the clock still there has nothing new to show.
+  std::int64_t clockSeen = -1;
 
   double lastPresent = -1;
   // Set when PollKey hands out a key: what the key changes is shown at once,
@@ -96,6 +109,10 @@ void Refresh(bool force);                      // shows the frame if it changed
 void PumpInput(std::chrono::nanoseconds timeout);
 void WaitForPress();                           // presents, then waits for a key press
 std::uint64_t TickNow();
+LocalTime ReadClock();                          // the local time, remembered as seen
+// With the key buffer empty: waits for input or the clock's next hundredth,
+// or only looks when the clock has moved since the program last read it.
+void WaitForClockOrInput();
 std::int64_t PauseTicks(std::int32_t seconds);  // clock ticks of Pause(seconds)
 double ToneSeconds(float duration);            // how long Tone(f, duration) sounds
 

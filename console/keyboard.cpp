@@ -10,9 +10,6 @@ namespace rundomat {
 namespace detail {
 namespace {
 
-constexpr double kPresentInterval = 1.0 / 60;
-// PollKey may hand the processor back this long when no key is waiting.
-constexpr auto kPollWait = std::chrono::milliseconds(1);
 
 ConsoleState gState;
 
@@ -138,9 +135,11 @@ std::uint8_t KeyboardFlags() { return State().flags; }
 std::string PollKey() {
   ConsoleState& s = State();
   Refresh(false);
-  // A wait returns as soon as input is there, so an empty buffer needs no
-  // separate look first.
-  if (s.keys.empty()) PumpInput(kPollWait);
+  // A pass that finds neither a key nor a new clock reading changes nothing,
+  // so with the buffer empty the poll waits for the next hundredth or input,
+  // whichever comes first. The wait returns as soon as input is there, so it
+  // needs no separate look first.
+  if (s.keys.empty()) WaitForClockOrInput();
   if (s.keys.empty()) return "";
   std::string key = std::move(s.keys.front());
   s.keys.pop_front();

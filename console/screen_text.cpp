@@ -27,16 +27,14 @@ void DrawGlyph(int row, int column, std::uint8_t ch, std::uint8_t colour) {
   }
 }
 
-// Blanks rows from..to of the grid, and their pixels on the graphics screen.
+// Blanks rows from..to of the grid and their pixels.
 void BlankRows(int from, int to) {
   ConsoleState& s = State();
   std::fill(s.frame.cells.begin() + CellIndex(from, 1), s.frame.cells.begin() + CellIndex(to + 1, 1), Cell{});
   std::fill(s.frame.textWritten.begin() + CellIndex(from, 1),
             s.frame.textWritten.begin() + CellIndex(to + 1, 1), false);
-  if (s.frame.mode == ScreenMode::Graphics) {
-    std::fill(s.frame.pixels.begin() + (from - 1) * kCellHeight * kPixelWidth,
-              s.frame.pixels.begin() + to * kCellHeight * kPixelWidth, 0);
-  }
+  std::fill(s.frame.pixels.begin() + (from - 1) * kCellHeight * kPixelWidth,
+            s.frame.pixels.begin() + to * kCellHeight * kPixelWidth, 0);
 }
 
 // Moves the text window up by one row and blanks its bottom row.
@@ -47,10 +45,8 @@ void ScrollWindow() {
             s.frame.cells.begin());
   std::copy(s.frame.textWritten.begin() + CellIndex(2, 1),
             s.frame.textWritten.begin() + CellIndex(bottom + 1, 1), s.frame.textWritten.begin());
-  if (s.frame.mode == ScreenMode::Graphics) {
-    std::copy(s.frame.pixels.begin() + kCellHeight * kPixelWidth,
-              s.frame.pixels.begin() + bottom * kCellHeight * kPixelWidth, s.frame.pixels.begin());
-  }
+  std::copy(s.frame.pixels.begin() + kCellHeight * kPixelWidth,
+            s.frame.pixels.begin() + bottom * kCellHeight * kPixelWidth, s.frame.pixels.begin());
   BlankRows(bottom, bottom);
   ForgetGlyphs();
   ++s.scrolls;
@@ -120,7 +116,7 @@ void PutChar(std::uint8_t ch) {
   if (!unchanged) {
     s.frame.cells[i] = cell;
     s.frame.textWritten[i] = true;
-    if (s.frame.mode == ScreenMode::Graphics) DrawGlyph(s.row, s.column, ch, colour);
+    DrawGlyph(s.row, s.column, ch, colour);
     s.glyphShown[i] = true;
   }
   ++s.column;
@@ -136,7 +132,7 @@ void ClearCell(int row, int column) {
   s.frame.cells[CellIndex(row, column)] = Cell{};
   s.frame.textWritten[CellIndex(row, column)] = false;
   s.glyphShown[CellIndex(row, column)] = false;
-  if (s.frame.mode == ScreenMode::Graphics) DrawGlyph(row, column, ' ', 0);
+  DrawGlyph(row, column, ' ', 0);
   Touch();
 }
 

@@ -53,8 +53,9 @@ constexpr std::size_t kMaxFontBytes = 40u << 20;
   throw std::runtime_error("font file " + path + " " + why);
 }
 
-// Hands each line of the file to `onLine`, when it is a regular file of a
-// sane size: a device could give bytes for ever and a FIFO wait for ever.
+// Hands each line of the file to `onLine` until it returns false, when the
+// file is a regular file of a sane size: a device could give bytes for ever
+// and a FIFO wait for ever.
 template <typename OnLine>
 void ReadFontLines(const std::string& path, OnLine onLine) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -71,7 +72,8 @@ void ReadFontLines(const std::string& path, OnLine onLine) {
   std::size_t total = 0;
   std::string line;
   char chunk[65536];
-  while (why.empty()) {
+  bool more = true;
+  while (more && why.empty()) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) why = "cannot be read (Debian's package unifont installs it)";
@@ -79,16 +81,16 @@ void ReadFontLines(const std::string& path, OnLine onLine) {
     total += static_cast<std::size_t>(n);
     if (total > kMaxFontBytes) why = tooLarge;
     std::string_view rest(chunk, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+    for (std::size_t end; more && (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
       line.append(rest.substr(0, end));
-      onLine(line);
+      more = onLine(line);
       line.clear();
     }
     line.append(rest);
   }
   close(fd);
   if (!why.empty()) Refuse(path, why);
-  if (!line.empty()) onLine(line);
+  if (more && !line.empty()) onLine(line);
 }
 
 }  // namespace
@@ -104,22 +106,27 @@ Font Font::LoadHex(const std::string& path) {
 
   Font font;
   std::array<bool, 256> found{};
+  int missing = 256;
+  // Debian's file holds some 57,000 glyphs in order; the last one needed
+  // (U+25A0) stands a sixth of the way in, so reading stops there.
   ReadFontLines(path, [&](const std::string& line) {
     auto colon = line.find(':');
-    if (colon == std::string::npos) return;
+    if (colon == std::string::npos) return true;
     char32_t code = static_cast<char32_t>(std::strtoul(line.substr(0, colon).c_str(), nullptr, 16));
     auto it = wanted.find(code);
-    if (it == wanted.end()) return;
+    if (it == wanted.end()) return true;
     Glyph glyph{};
     std::string digits = line.substr(colon + 1);
     while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) digits.pop_back();
-    if (!ParseGlyph(digits, glyph)) return;
+    if (!ParseGlyph(digits, glyph)) return true;
     for (int b = 0; b < 256; ++b) {
       if (kCp437ToUnicode[b] == code) {
         font.glyphs_[b] = glyph;
+        if (!found[b]) --missing;
         found[b] = true;
       }
     }
+    return missing > 0;
   });
   for (int b = 0; b < 256; ++b) {
     if (!found[b]) {

@@ -27,9 +27,10 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The picture a platform shows. On the graphics screen `cells` holds the 80x30
-// grid and `pixels` the 640x480 plane (text is drawn into the pixels too); on
-// the text screen only the first 80x25 cells count and there are no pixels.
+// The picture a platform shows. `pixels` is always the picture: on the graphics
+// screen the 640x480 plane with its text drawn in, on the text screen the
+// 80x25 cells drawn into its top 640x400. `cells` holds the grid (on the text
+// screen only the first 80x25 count) for backends that show characters.
 struct ScreenFrame {
   ScreenMode mode = ScreenMode::Graphics;
   std::array<Cell, kColumns * kGraphicsRows> cells{};
@@ -84,6 +85,8 @@ struct InputEvent {
 struct LocalTime {
   int year = 2000, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, hundredths = 0;
+  // Past the hundredth, so a waiter knows when the clock next moves.
+  int nanoseconds = 0;
 };
 
 // Bits of the PC keyboard status byte.
@@ -101,8 +104,10 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows the frame. The console calls this at most about 60 times a second
-  // and always before it waits; the backend redraws only what changed.
+  // Shows the frame. The console calls this at most 40 times a second,
+  // at once after a key, and before it waits for more than the clock's next
+  // hundredth; the backend compares it with the last frame it showed and
+  // redraws only what changed.
   virtual void Present(const ScreenFrame& frame) = 0;
 
   // Appends the input that arrives within `timeout` to `events`, returning as

@@ -35,7 +35,7 @@ int main() {
       return 1;
     }
     std::string error;
-    platform = OpenChosenPlatform(font, error);
+    platform = OpenChosenPlatform(error);
     if (!platform) {
       std::fprintf(stderr, "%s: %s\n", RUNDOMAT_PROGRAM_NAME, error.c_str());
       return 1;

@@ -32,7 +32,7 @@ std::string ProgramFolder() {
 
 // The window is loaded only when it is wanted: with it come SDL, X11 and the
 // libraries under them, which a run in the terminal need not carry.
-std::unique_ptr<Platform> OpenWindowModule(const Font& font, std::string& error) {
+std::unique_ptr<Platform> OpenWindowModule(std::string& error) {
   const std::string folder = ProgramFolder();
   const std::string name = kWindowModuleFile;
   for (const std::string& path : {folder + "/" + name, folder + "/../" + kWindowModuleFolder + "/" + name}) {
@@ -49,7 +49,7 @@ std::unique_ptr<Platform> OpenWindowModule(const Font& font, std::string& error)
       error = "the window module " + path + " is not one of this program";
       return nullptr;
     }
-    return std::unique_ptr<Platform>(open(font, error));
+    return std::unique_ptr<Platform>(open(error));
   }
   error = "the window needs " + name + " beside the program or in ../" + kWindowModuleFolder;
   return nullptr;
@@ -57,10 +57,10 @@ std::unique_ptr<Platform> OpenWindowModule(const Font& font, std::string& error)
 
 }  // namespace
 
-std::unique_ptr<Platform> OpenChosenPlatform(const Font& font, std::string& error) {
+std::unique_ptr<Platform> OpenChosenPlatform(std::string& error) {
   const char* forced = std::getenv("RUNDOMAT_DISPLAY");
   const std::string_view choice = forced ? forced : "";
-  if (choice == "window") return OpenWindowModule(font, error);
+  if (choice == "window") return OpenWindowModule(error);
   if (choice == "terminal") return OpenTerminalPlatform(error);
   if (!choice.empty()) {
     error = "RUNDOMAT_DISPLAY must be \"window\" or \"terminal\", not \"" + std::string(choice) + "\"";
@@ -68,7 +68,7 @@ std::unique_ptr<Platform> OpenChosenPlatform(const Font& font, std::string& erro
   }
   if (DisplayNamed()) {
     std::string windowError;
-    if (auto window = OpenWindowModule(font, windowError)) return window;
+    if (auto window = OpenWindowModule(windowError)) return window;
     // A display that cannot be reached, or no window module, leaves the
     // terminal.
     if (auto terminal = OpenTerminalPlatform(error)) return terminal;

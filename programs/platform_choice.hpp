@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/font.hpp"
 #include "platform/platform.hpp"
 
 namespace rundomat {
 
 // Returns nullptr and sets `error` (a message for the user) when the chosen
 // platform cannot be opened.
-std::unique_ptr<Platform> OpenChosenPlatform(const Font& font, std::string& error);
+std::unique_ptr<Platform> OpenChosenPlatform(std::string& error);
 
 }  // namespace rundomat

@@ -9,10 +9,13 @@ packages=(
   unifont
   libgtest-dev
   libcli11-dev nlohmann-json3-dev
+  libcpp-httplib-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte python3-pytest locales procps
   libcairo2-dev fonts-dejavu-core
   librsvg2-bin lintian desktop-file-utils file time
+  chromium python3-websocket
+  libxtst6 libxdamage1  # the benchmark's keys and its view of the window's changes
 )
 
 missing=()

@@ -61,8 +61,11 @@ void SimulatedPlatform::WaitInput(std::chrono::nanoseconds timeout, std::vector<
 
 LocalTime SimulatedPlatform::LocalNow() {
   // Whole hundredths since the start, added to the start time with carries.
-  auto elapsed = static_cast<long long>(std::floor((now_ - kStartMonotonic) * 100.0 + 1e-6));
+  const double exact = (now_ - kStartMonotonic) * 100.0;
+  auto elapsed = static_cast<long long>(std::floor(exact + 1e-6));
   LocalTime t = start_;
+  const long past = std::lround((exact - static_cast<double>(elapsed)) * 1e7);
+  t.nanoseconds = static_cast<int>(std::clamp(past, 0L, 9'999'999L));
   long long h = t.hundredths + elapsed;
   long long totalSeconds = t.second + t.minute * 60LL + t.hour * 3600LL + h / 100;
   t.hundredths = static_cast<int>(h % 100);
@@ -83,7 +86,9 @@ LocalTime SimulatedPlatform::LocalNow() {
   return t;
 }
 
-void SimulatedPlatform::Present(const ScreenFrame&) { ++presents_; }
+void SimulatedPlatform::Present(const ScreenFrame& frame) {
+  presents_.push_back({now_ - kStartMonotonic, frame.generation});
+}
 
 void SimulatedPlatform::StartTone(int frequency, double seconds) {
   tones_.push_back({now_ - kStartMonotonic, frequency, seconds});

@@ -1,7 +1,7 @@
 #pragma once
 // A platform for tests: its clock moves only when the program waits or the test
-// moves it, input arrives at scripted simulated times, and tones, beeps, lights
-// and the end of the program are recorded.
+// moves it, input arrives at scripted simulated times, and presents, tones,
+// beeps, lights and the end of the program are recorded.
 
 #include <deque>
 #include <stdexcept>
@@ -36,6 +36,10 @@ class SimulatedPlatform : public Platform {
     double at;
     std::uint8_t statusByte;
   };
+  struct PresentRecord {
+    double at;
+    std::uint64_t generation;
+  };
 
   // The clock starts at `start` (local time), monotonic 1000.0 s.
   explicit SimulatedPlatform(LocalTime start = {2024, 3, 5, 12, 0, 0, 0});
@@ -55,7 +59,7 @@ class SimulatedPlatform : public Platform {
   const std::vector<ToneRecord>& tones() const { return tones_; }
   const std::vector<LightsRecord>& lights() const { return lights_; }
   int beeps() const { return beeps_; }
-  int presents() const { return presents_; }
+  const std::vector<PresentRecord>& presents() const { return presents_; }
 
   void Present(const ScreenFrame& frame) override;
   void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) override;
@@ -90,7 +94,7 @@ class SimulatedPlatform : public Platform {
   std::uint8_t lockBitsAtStart_ = 0;
   bool redirected_ = false;
   int beeps_ = 0;
-  int presents_ = 0;
+  std::vector<PresentRecord> presents_;
 };
 
 }  // namespace rundomat

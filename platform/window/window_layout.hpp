@@ -39,6 +39,19 @@ constexpr Placement FitPicture(int outputWidth, int outputHeight, int sourceWidt
   return p;
 }
 
+// The output pixels [first, second) along one axis that show the source pixels
+// [sourceFrom, sourceTo) of a picture of `sourceSize` placed at `offset` in
+// `placed` pixels. Output pixel d shows source pixel (d - offset) * sourceSize
+// / placed, so a part drawn alone matches the whole picture drawn at once.
+struct Span {
+  int first = 0, second = 0;
+  bool operator==(const Span&) const = default;
+};
+constexpr Span PlacedSpan(int sourceFrom, int sourceTo, int sourceSize, int offset, int placed) {
+  const auto start = [&](int source) { return offset + (source * placed + sourceSize - 1) / sourceSize; };
+  return {start(sourceFrom), start(sourceTo)};
+}
+
 // The largest whole-number scale of a picture that leaves room for the window's
 // frame in the usable part of the desktop; at least 1.
 constexpr int InitialScale(int usableWidth, int usableHeight, int sourceWidth, int sourceHeight) {

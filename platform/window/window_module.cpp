@@ -7,8 +7,8 @@
 #include "platform/window/window_platform.hpp"
 
 extern "C" __attribute__((visibility("default"))) rundomat::Platform* rundomat_open_window_platform(
-    const rundomat::Font& font, std::string& error) {
-  return rundomat::OpenWindowPlatform(font, error).release();
+    std::string& error) {
+  return rundomat::OpenWindowPlatform(error).release();
 }
 
 // The programs call the entry through this type.

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/font.hpp"
 #include "platform/platform.hpp"
 
 namespace rundomat {
@@ -18,6 +17,6 @@ inline constexpr const char* kWindowModuleFolder = "lib/rundomat";
 // OpenWindowPlatform behind a plain name: a new platform the caller owns, or
 // nullptr with `error` set. Program and module come from the same build.
 inline constexpr const char* kWindowModuleEntry = "rundomat_open_window_platform";
-using OpenWindowPlatformEntry = Platform*(const Font& font, std::string& error);
+using OpenWindowPlatformEntry = Platform*(std::string& error);
 
 }  // namespace rundomat

@@ -28,13 +28,13 @@
 #include "platform/window/display_connection.hpp"
 #include "platform/window/window_input.hpp"
 #include "platform/window/window_layout.hpp"
+#include "platform/window/window_picture.hpp"
 
 namespace rundomat {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTextHeight = kTextRows * kCellHeight;  // 400
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepSeconds = 0.1;
 constexpr std::chrono::seconds kConnectLimit{5};
@@ -129,7 +129,7 @@ class X11Lights {
 
 class WindowPlatform : public Platform {
  public:
-  WindowPlatform(const Font& font, sigset_t previousMask) : font_(font), previousMask_(previousMask) {}
+  explicit WindowPlatform(sigset_t previousMask) : previousMask_(previousMask) {}
   ~WindowPlatform() override { Close(); }
 
   bool Open(std::string& error) {
@@ -137,12 +137,8 @@ class WindowPlatform : public Platform {
     window_ = SDL_CreateWindow("rundomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kPixelWidth * scale, kPixelHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return Failed(error, "the window cannot be opened");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) return Failed(error, "the window cannot be drawn");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kPixelWidth, kPixelHeight);
-    if (texture_ == nullptr) return Failed(error, "the window cannot be drawn");
+    if (SDL_GetWindowSurface(window_) == nullptr) return Failed(error, "the window cannot be drawn");
+    picture_.emplace(window_);
 
     signalEvent_ = SDL_RegisterEvents(1);
     if (signalEvent_ != static_cast<Uint32>(-1)) watcher_.emplace(signalEvent_);
@@ -159,23 +155,11 @@ class WindowPlatform : public Platform {
     SDL_StartTextInput();
     // Each X event first, for the modifiers of a key's own moment.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    Upload();
-    Show();
+    picture_->Redraw();
     return true;
   }
 
-  void Present(const ScreenFrame& frame) override {
-    if (frame.generation == shownGeneration_ && frame.mode == shownMode_) return;
-    shownGeneration_ = frame.generation;
-    shownMode_ = frame.mode;
-    if (frame.mode == ScreenMode::Graphics) {
-      Convert(frame);
-    } else {
-      DrawText(frame);
-    }
-    Upload();
-    Show();
-  }
+  void Present(const ScreenFrame& frame) override { picture_->Show(frame); }
 
   void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) override {
     // A day is "for ever" here and keeps the deadline and SDL's int in range.
@@ -184,14 +168,10 @@ class WindowPlatform : public Platform {
     while (events.empty()) {
       const auto left = deadline - Clock::now();
       if (left <= std::chrono::nanoseconds(0)) break;
-      // SDL waits in whole milliseconds; a shorter rest is slept.
-      if (left < std::chrono::milliseconds(1)) {
-        std::this_thread::sleep_for(left);
-        Drain(events);
-        break;
-      }
+      // SDL blocks on the X connection in whole milliseconds; rounded up, so
+      // a wait for the clock's next hundredth ends after it, not just before.
       SDL_Event e;
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
         Handle(e, events);
         Drain(events);
@@ -251,53 +231,16 @@ class WindowPlatform : public Platform {
     return bits;
   }
 
-  void Convert(const ScreenFrame& frame) {
-    sourceHeight_ = kPixelHeight;
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-      argb_[i] = 0xFF000000u | kPcPalette[frame.pixels[i] & 15];
-    }
-  }
-
-  // The text screen from its cells; it has no pixel plane of its own.
-  void DrawText(const ScreenFrame& frame) {
-    sourceHeight_ = kTextHeight;
-    for (int row = 1; row <= kTextRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& cell = frame.at(row, column);
-        const Font::Glyph& glyph = font_.glyph(cell.ch);
-        const std::uint32_t ink = 0xFF000000u | kPcPalette[cell.colour & 15];
-        for (int y = 0; y < kCellHeight; ++y) {
-          std::uint32_t* line = &argb_[((row - 1) * kCellHeight + y) * kPixelWidth + (column - 1) * kCellWidth];
-          for (int x = 0; x < kCellWidth; ++x) {
-            line[x] = (glyph[y] & (0x80 >> x)) ? ink : 0xFF000000u;
-          }
-        }
-      }
-    }
-  }
-
-  void Upload() { SDL_UpdateTexture(texture_, nullptr, argb_.data(), kPixelWidth * 4); }
-
-  void Show() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const Placement p = FitPicture(width, height, kPixelWidth, sourceHeight_);
-    const SDL_Rect source{0, 0, kPixelWidth, sourceHeight_};
-    const SDL_Rect target{p.x, p.y, p.width, p.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &source, &target);
-    SDL_RenderPresent(renderer_);
-  }
-
   void Drain(std::vector<InputEvent>& events) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) Handle(e, events);
     input_.Settle(events);
-    if (needsShow_) {
-      needsShow_ = false;
-      Show();
+    if (needsRedraw_) {
+      picture_->Redraw();
+    } else if (needsRepaint_) {
+      picture_->Repaint();
     }
+    needsRedraw_ = needsRepaint_ = false;
   }
 
   void Handle(const SDL_Event& e, std::vector<InputEvent>& events) {
@@ -313,12 +256,7 @@ class WindowPlatform : public Platform {
         TakeKeyMoment(*e.syswm.msg);
         break;
       case SDL_WINDOWEVENT:
-        needsShow_ = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        Upload();
-        needsShow_ = true;
+        OnWindowEvent(e.window.event);
         break;
       default:
         if (e.type == signalEvent_) {
@@ -339,6 +277,23 @@ class WindowPlatform : public Platform {
     input_.KeyMoment(held);
   }
 
+  // A new size needs the picture scaled anew; a window uncovered or shown
+  // again only needs its pixels sent once more.
+  void OnWindowEvent(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        needsRedraw_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        needsRepaint_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
   void ToggleFullScreen() {
     if (bareFullScreen_) {
       bareFullScreen_->Toggle();
@@ -346,7 +301,7 @@ class WindowPlatform : public Platform {
     }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    needsShow_ = true;
+    needsRedraw_ = true;
   }
 
   // Gives back what the program found: the lock lights, the display, the
@@ -358,23 +313,17 @@ class WindowPlatform : public Platform {
     if (lights_ && lightsChanged_) lights_->Show(lockBitsAtStart_);
     lights_.reset();
     watcher_.reset();
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    picture_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
   }
 
-  Font font_;
   sigset_t previousMask_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::array<std::uint32_t, kPixelWidth * kPixelHeight> argb_{};
-  int sourceHeight_ = kPixelHeight;
-  std::uint64_t shownGeneration_ = ~0ull;
-  ScreenMode shownMode_ = ScreenMode::Graphics;
-  bool needsShow_ = false;
+  std::optional<WindowPicture> picture_;
+  bool needsRedraw_ = false;
+  bool needsRepaint_ = false;
   WindowInput input_;
 
   Uint32 signalEvent_ = static_cast<Uint32>(-1);
@@ -416,7 +365,7 @@ bool InitVideo(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& error) {
+std::unique_ptr<Platform> OpenWindowPlatform(std::string& error) {
   // Blocked before SDL starts any thread, so every thread inherits the mask
   // and the signals reach only the watcher.
   sigset_t previous;
@@ -424,20 +373,21 @@ std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& erro
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   IgnoreWriteSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // One scaled copy of a 640x480 picture a frame needs no GPU: SDL's own
-  // renderer into the window's memory spares the GL stack (tens of MB, and
-  // under a software GL a texture upload on the CPU each frame). Default
-  // priority, so SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-  // environment still choose.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // The picture is scaled into the window's own memory and only the changed
+  // cells go to the display, which needs no GPU and spares the GL stack (tens
+  // of MB, and under a software GL a copy of the whole window each frame).
+  // A renderer named in SDL_RENDER_DRIVER still gets its way, through SDL's
+  // accelerated framebuffer, and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment wins over both defaults.
+  const char* renderer = SDL_getenv("SDL_RENDER_DRIVER");
+  const bool rendererAsked = renderer != nullptr && *renderer != '\0' && SDL_strcasecmp(renderer, "software") != 0;
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, rendererAsked ? "1" : "0", SDL_HINT_DEFAULT);
   if (!InitVideo(error)) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return nullptr;
   }
   EndOnDisplayLoss();
-  auto platform = std::make_unique<WindowPlatform>(font, previous);
+  auto platform = std::make_unique<WindowPlatform>(previous);
   if (!platform->Open(error)) return nullptr;
   return platform;
 }

@@ -3,13 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/font.hpp"
 #include "platform/platform.hpp"
 
 namespace rundomat {
 
 // The SDL2 window. Returns nullptr and sets `error` (a message for the user)
 // when no display can be reached.
-std::unique_ptr<Platform> OpenWindowPlatform(const Font& font, std::string& error);
+std::unique_ptr<Platform> OpenWindowPlatform(std::string& error);
 
 }  // namespace rundomat

@@ -12,9 +12,9 @@ namespace {
 
 using KeyboardTest = ConsoleTest;
 
-TEST_F(KeyboardTest, PollKeyGivesTheOldestKeyOrNothingAndHardlyWaits) {
+TEST_F(KeyboardTest, PollKeyGivesTheOldestKeyOrNothingAndWaitsAtMostAHundredth) {
   EXPECT_EQ(PollKey(), "");
-  EXPECT_LE(platform.Elapsed(), 0.0011);
+  EXPECT_LE(platform.Elapsed(), 0.01);
 
   platform.TypeAt(0.5, "g");
   platform.At(0.5, InputEvent::ScanCode(0x3B));  // F1

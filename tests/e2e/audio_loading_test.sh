@@ -36,22 +36,7 @@ with_sound_nodes() {
   local nodes=$1
   shift
   mkdir -p "$e2e_dir/real-dev"
-  local user=()
-  ((EUID == 0)) || user=(--map-root-user)
-  unshare "${user[@]}" --mount --propagation private -- bash -c '
-    set -e
-    real=$1 nodes=$2
-    shift 2
-    mount --bind /dev "$real"
-    mount -t tmpfs rundomat-dev /dev
-    for node in null zero random urandom; do
-      touch "/dev/$node"
-      mount --bind "$real/$node" "/dev/$node"
-    done
-    umount "$real"
-    mkdir /dev/snd
-    for node in $nodes; do touch "/dev/snd/$node"; done
-    exec "$@"' with-sound-nodes "$e2e_dir/real-dev" "$nodes" "$@"
+  bash "$(dirname "${BASH_SOURCE[0]}")/lib/with_sound_nodes.sh" "$e2e_dir/real-dev" "$nodes" "$@"
 }
 
 # make_socket PATH : a socket nobody listens on, as a server leaves it.

@@ -3,8 +3,8 @@
 # arrives as CP437, function and cursor keys as 0 and the scan code, Esc,
 # Enter, Backspace, Tab and Ctrl+C as their bytes; a character without a CP437
 # form, or one that code page 437 keeps in a control byte, rings the bell and
-# arrives not at all. A poll that finds no key takes
-# about its 1 ms. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
+# arrives not at all. A pass that reads the clock and finds no key waits for
+# the clock's next hundredth. Ctrl+Z gives the shell a sane terminal, SIGCONT takes it
 # back with the screen redrawn, and SIGHUP ends the probe with 129. A long
 # wait wakes for a key, a resize and a signal; a failure's report waits for
 # a key and goes to stderr. Without a usable terminal the probe does not start.
@@ -67,9 +67,12 @@ sleep 0.2
 [[ $(tail -n +$((lines + 1)) "$root/keys") == "78" ]] || e2e_fail "after \"€♪☺→x\" the keys were: $(tail -n +$((lines + 1)) "$root/keys")"
 [[ $(pane_value probe '#{window_bell_flag}') == 1 ]] || e2e_fail "no bell for \"€♪☺→\""
 
-poll=$(cat "$root/poll")
-echo "a PollKey without a key takes $poll ms"
-awk -v ms="$poll" 'BEGIN { exit !(ms < 3) }' || e2e_fail "a PollKey without a key takes $poll ms, not about 1 ms"
+# A pass that reads the clock and finds no key waits for the clock's next
+# hundredth: about 10 ms, and nearly every pass a new reading.
+read -r poll_ms poll_fresh <"$root/poll"
+echo "a clock pass without a key takes $poll_ms ms, $poll_fresh of them with a new reading"
+awk -v ms="$poll_ms" -v fresh="$poll_fresh" 'BEGIN { exit !(ms > 8 && ms < 12.5 && fresh >= 0.9) }' ||
+  e2e_fail "a clock pass without a key takes $poll_ms ms, $poll_fresh with a new reading"
 
 # Ctrl+Z stops the probe with the terminal given back; SIGCONT resumes it.
 pane_keys probe C-z

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keys typed into the window reach PollKey as the console's CP437 text: the
 # status byte turns letters, function and cursor keys give byte 0 and the PC
-# scan code, other characters come through code page 437. A key that finds no
-# key waiting costs about a millisecond, and signals end the program.
+# scan code, other characters come through code page 437. A pass that reads
+# the clock and finds no key waits for the clock's next hundredth, and
+# signals end the program.
 set -euo pipefail
 test_name=window_keys
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
@@ -49,11 +50,13 @@ pid=$e2e_pid
 e2e_wait_for 10 test -s "$e2e_dir/ready" || e2e_fail "the probe did not get ready"
 window=$(e2e_window "$pid")
 
-# PollKey waits at most 1 ms for a key; a wait that slept in 10 ms steps
-# would show here.
-poll_ms=$(cat "$e2e_dir/poll")
-awk -v ms="$poll_ms" 'BEGIN { exit !(ms < 2.5) }' || e2e_fail "an empty PollKey took $poll_ms ms"
-echo "empty PollKey: $poll_ms ms"
+# A pass that reads the clock and finds no key waits in PollKey for the
+# clock's next hundredth: about 10 ms a pass, and nearly every pass a new
+# reading (a wait that ended early or slept past a hundredth would show).
+read -r poll_ms poll_fresh <"$e2e_dir/poll"
+awk -v ms="$poll_ms" -v fresh="$poll_fresh" 'BEGIN { exit !(ms > 8 && ms < 12.5 && fresh >= 0.9) }' ||
+  e2e_fail "a clock pass took $poll_ms ms, $poll_fresh of them with a new reading"
+echo "clock pass without a key: $poll_ms ms, $poll_fresh with a new reading"
 
 expected=()
 while read -r line; do

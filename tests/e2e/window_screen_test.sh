@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The window shows the model's picture: the graphics plane and the text
-# screen, each scaled by a whole number and letterboxed in black, also after
-# the window has been resized.
+# screen (both the console's own pixels), each scaled by a whole number and
+# letterboxed in black, also after the window has been resized, and after a
+# change of a few cells that the window redraws alone.
 set -euo pipefail
 test_name=window_screen
 source "$(dirname "${BASH_SOURCE[0]}")/probe/window_session.sh"
 e2e_begin import convert compare
 
 # check_screen NAME PROBE_OPTIONS... : shows the probe's picture, then checks
-# it at the window's first size and at 1400x1000 (scale 2 with black bars).
+# it at the window's first size and at 1400x1000 (scale 2 with black bars);
+# on the graphics screen then a key has the probe change a few cells.
 check_screen() {
   local name=$1
   shift
@@ -37,6 +39,15 @@ check_screen() {
   e2e_compare_window "$window" "$e2e_dir/$name.resized.png" 5
   echo "$name: ${picture_width}x${picture_height} equal at ${width}x${height} and 1400x1000"
 
+  if [[ $name == graphics ]]; then
+    xdotool key --window "$window" x
+    e2e_wait_for 10 test -s "$e2e_dir/$name.update.ready" || e2e_fail "$name: the probe did not change its picture"
+    convert "$e2e_dir/$name.update.ppm" -sample 200% -background black -gravity center -extent 1400x1000 \
+      "$e2e_dir/$name.updated.png"
+    e2e_compare_window "$window" "$e2e_dir/$name.updated.png" 5
+    echo "$name: equal after a change of a few cells"
+  fi
+
   kill -TERM "$pid"
   e2e_wait_exit "$pid"
   ((e2e_status == 143)) || e2e_fail "$name: SIGTERM ended the probe with status $e2e_status, expected 143"
@@ -51,6 +62,6 @@ DISPLAY=:999 WAYLAND_DISPLAY= "$e2e_probe" "$e2e_platform" --seconds 0 2>"$e2e_d
   e2e_fail "an unreachable display gave status $unreachable_status: $(cat "$e2e_dir/unreachable")"
 echo "unreachable display: refused with a message"
 
-check_screen graphics
+check_screen graphics --update "$e2e_dir/graphics.update"
 check_screen text --text
 echo "PASS $test_name"

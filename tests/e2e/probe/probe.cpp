@@ -4,15 +4,20 @@
 //
 //   rundomat_probe window|terminal [--text] [--flags HEX] [--tone HZ,DURATION]
 //                  [--dump PREFIX] [--keys FILE] [--ready FILE]
-//                  [--poll-check FILE] [--wait-key] [--fail] [--seconds N]
+//                  [--poll-check FILE] [--wait-key] [--update PREFIX]
+//                  [--fail] [--seconds N]
 //
-// --dump writes PREFIX.ppm (the model's pixels; on the text screen the cells
-// drawn with the font) and PREFIX.txt (the grid as UTF-8, one line a row).
+// --dump writes PREFIX.ppm (the model's pixels: the 640x480 plane, or the
+// 640x400 of the text screen) and PREFIX.txt (the grid as UTF-8, a line a row).
 // --keys appends every PollKey result as hex bytes, one line a key.
 // --ready is written once the picture has been shown.
-// --poll-check writes the mean milliseconds of a PollKey that finds no key.
+// --poll-check writes, for passes that read the clock and then poll without
+// a key, the mean milliseconds of a pass and the share of passes that found a
+// new hundredth.
 // --wait-key then waits in Pause(0) until a key is pressed (the key stays for
 // PollKey), so signals and keys must wake a long wait.
+// --update then changes a few cells and a circle, dumps that frame as --dump
+// does, shows it and writes PREFIX.ready: the window must redraw just them.
 // --fail then calls MoveCursor(0): the console's error report ends the probe.
 // Without --seconds the probe runs until a signal or a closed window ends it.
 
@@ -51,7 +56,7 @@ struct Options {
   bool text = false;
   std::optional<int> flags;
   std::optional<std::pair<int, float>> tone;
-  std::string dump, keys, ready, pollCheck;
+  std::string dump, keys, ready, pollCheck, update;
   std::optional<double> seconds;
   bool waitKey = false;
   bool fail = false;
@@ -90,6 +95,8 @@ Options Parse(int argc, char** argv) {
       o.keys = value();
     } else if (arg == "--ready") {
       o.ready = value();
+    } else if (arg == "--update") {
+      o.update = value();
     } else if (arg == "--poll-check") {
       o.pollCheck = value();
     } else if (arg == "--wait-key") {
@@ -105,11 +112,11 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-std::unique_ptr<Platform> OpenPlatform(const std::string& word, const Font& font) {
+std::unique_ptr<Platform> OpenPlatform(const std::string& word) {
   std::string error;
   std::unique_ptr<Platform> platform;
   if (word == "window") {
-    platform = OpenWindowPlatform(font, error);
+    platform = OpenWindowPlatform(error);
 #ifdef RUNDOMAT_PROBE_TERMINAL
   } else if (word == "terminal") {
     platform = OpenTerminalPlatform(error);
@@ -157,9 +164,21 @@ void DrawTextPicture() {
   WriteText("Zeile 25");
 }
 
+// A few cells and a circle of the graphics picture changed, as a lap changes
+// a column of the board.
+void UpdateGraphicsPicture() {
+  SetColour(10);
+  MoveCursor(12, 30);
+  WriteText("Runde 7");
+  MoveCursor(2, 4);
+  WriteText("x");
+  DrawCircle(100, 400, 20, 13);
+}
+
 void WritePixels(std::ofstream& out, const ScreenFrame& frame) {
-  out << "P6\n" << kPixelWidth << ' ' << kPixelHeight << "\n255\n";
-  for (int y = 0; y < kPixelHeight; ++y) {
+  const int height = frame.mode == ScreenMode::Graphics ? kPixelHeight : kTextRows * kCellHeight;
+  out << "P6\n" << kPixelWidth << ' ' << height << "\n255\n";
+  for (int y = 0; y < height; ++y) {
     for (int x = 0; x < kPixelWidth; ++x) {
       const std::uint32_t rgb = kExpectedColours[frame.pixel(x, y) & 15];
       out.put(static_cast<char>(rgb >> 16)).put(static_cast<char>(rgb >> 8)).put(static_cast<char>(rgb));
@@ -167,29 +186,10 @@ void WritePixels(std::ofstream& out, const ScreenFrame& frame) {
   }
 }
 
-// The text screen has no pixels in the model; its picture is the cells drawn
-// with the font, ink in the cell's colour on black.
-void WriteTextPixels(std::ofstream& out, const ScreenFrame& frame, const Font& font) {
-  const int height = kTextRows * kCellHeight;
-  out << "P6\n" << kPixelWidth << ' ' << height << "\n255\n";
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < kPixelWidth; ++x) {
-      const Cell& cell = frame.at(y / kCellHeight + 1, x / kCellWidth + 1);
-      const bool ink = font.glyph(cell.ch)[y % kCellHeight] & (0x80 >> (x % kCellWidth));
-      const std::uint32_t rgb = ink ? kExpectedColours[cell.colour & 15] : 0;
-      out.put(static_cast<char>(rgb >> 16)).put(static_cast<char>(rgb >> 8)).put(static_cast<char>(rgb));
-    }
-  }
-}
-
-void Dump(const std::string& prefix, const Font& font) {
+void Dump(const std::string& prefix) {
   const ScreenFrame& frame = CurrentFrame();
   std::ofstream pixels(prefix + ".ppm", std::ios::binary);
-  if (frame.mode == ScreenMode::Graphics) {
-    WritePixels(pixels, frame);
-  } else {
-    WriteTextPixels(pixels, frame, font);
-  }
+  WritePixels(pixels, frame);
   std::ofstream grid(prefix + ".txt", std::ios::binary);
   for (int row = 1; row <= frame.rows(); ++row) {
     std::string cp437;
@@ -215,11 +215,19 @@ std::string Hex(const std::string& key) {
 }
 
 void CheckPolling(const std::string& path) {
-  constexpr int kPolls = 200;
+  constexpr int kPasses = 100;
+  int fresh = 0;
+  float last = ClockSeconds();
+  PollKey();
   const auto start = Clock::now();
-  for (int i = 0; i < kPolls; ++i) PollKey();
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPolls;
-  WriteLineTo(path, std::to_string(ms));
+  for (int i = 0; i < kPasses; ++i) {
+    const float now = ClockSeconds();
+    if (now != last) ++fresh;
+    last = now;
+    PollKey();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPasses;
+  WriteLineTo(path, std::to_string(ms) + " " + std::to_string(static_cast<double>(fresh) / kPasses));
 }
 
 int Run(int argc, char** argv) {
@@ -231,7 +239,7 @@ int Run(int argc, char** argv) {
     std::cerr << "rundomat_probe: " << e.what() << '\n';
     return 3;
   }
-  const std::unique_ptr<Platform> platform = OpenPlatform(o.platform, font);
+  const std::unique_ptr<Platform> platform = OpenPlatform(o.platform);
   StartConsole(*platform, font);
 
   if (o.text) {
@@ -241,12 +249,18 @@ int Run(int argc, char** argv) {
   }
   if (o.flags) SetKeyboardFlags(static_cast<std::uint8_t>(*o.flags));
   if (o.tone) Tone(o.tone->first, o.tone->second);
-  if (!o.dump.empty()) Dump(o.dump, font);
+  if (!o.dump.empty()) Dump(o.dump);
   // The first poll shows the frame.
   PollKey();
   if (!o.pollCheck.empty()) CheckPolling(o.pollCheck);
   if (!o.ready.empty()) WriteLineTo(o.ready, "ready");
   if (o.waitKey) Pause(0);
+  if (!o.update.empty()) {
+    UpdateGraphicsPicture();
+    Dump(o.update);
+    PollKey();  // shows the frame: the last one went out before the wait
+    WriteLineTo(o.update + ".ready", "ready");
+  }
   if (o.fail) MoveCursor(0, 1);
 
   const auto start = Clock::now();

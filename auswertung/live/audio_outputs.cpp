@@ -1,0 +1,123 @@
+#include "auswertung/live/audio_outputs.hpp"
+
+#include <alsa/asoundlib.h>
+#include <pcaudiolib/audio.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace rundomat::live {
+namespace {
+
+// Opening a device where none can exist makes the sound libraries write
+// their own complaints; a device node or a sound server's socket is looked
+// for first.
+bool SoundCanExist() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) return true;
+  }
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"pulse/native", "pipewire-0"}) {
+      if (std::filesystem::exists(std::filesystem::path(runtime) / socket, ignored)) return true;
+    }
+  }
+  return false;
+}
+
+// ALSA reports a device it cannot open on stderr itself, line after line;
+// the program says it once, in its own words.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class DeviceOutput final : public AudioOutput {
+ public:
+  explicit DeviceOutput(audio_object* device) : device_(device) {}
+  ~DeviceOutput() override {
+    audio_object_close(device_);
+    audio_object_destroy(device_);
+  }
+  void Play(const Utterance& utterance) override {
+    audio_object_write(device_, utterance.samples.data(), utterance.samples.size() * sizeof(std::int16_t));
+    audio_object_drain(device_);
+  }
+
+ private:
+  audio_object* device_;
+};
+
+class SilentOutput final : public AudioOutput {
+ public:
+  void Play(const Utterance&) override {}
+};
+
+void PutLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void WriteWave(const std::filesystem::path& path, const Utterance& utterance) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto dataBytes = static_cast<std::uint32_t>(utterance.samples.size() * sizeof(std::int16_t));
+  const auto rate = static_cast<std::uint32_t>(utterance.sampleRate);
+  out.write("RIFF", 4);
+  PutLittleEndian(out, 36 + dataBytes, 4);
+  out.write("WAVEfmt ", 8);
+  PutLittleEndian(out, 16, 4);
+  PutLittleEndian(out, 1, 2);  // PCM
+  PutLittleEndian(out, 1, 2);  // mono
+  PutLittleEndian(out, rate, 4);
+  PutLittleEndian(out, rate * 2, 4);
+  PutLittleEndian(out, 2, 2);
+  PutLittleEndian(out, 16, 2);
+  out.write("data", 4);
+  PutLittleEndian(out, dataBytes, 4);
+  for (std::int16_t sample : utterance.samples) PutLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+}
+
+class WaveFilesOutput final : public AudioOutput {
+ public:
+  explicit WaveFilesOutput(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  void Play(const Utterance& utterance) override {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%04d.wav", ++count_);
+    WriteWave(folder_ / name.data(), utterance);
+    if (utterance.sampleRate > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(
+          static_cast<long long>(utterance.samples.size()) * 1'000'000 / utterance.sampleRate));
+    }
+    std::ofstream index(folder_ / "ansagen.txt", std::ios::app);
+    index << name.data() << '\t' << utterance.text << '\n';
+  }
+
+ private:
+  std::filesystem::path folder_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> MakeDeviceOutput(int sampleRate, const std::function<void(const std::string&)>& notice) {
+  if (SoundCanExist()) {
+    snd_lib_error_set_handler(QuietAlsa);
+    audio_object* device = create_audio_device_object(nullptr, "rundomat-auswertung", "Rundenansage");
+    if (device != nullptr &&
+        audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<std::uint32_t>(sampleRate), 1) == 0) {
+      return std::make_unique<DeviceOutput>(device);
+    }
+    if (device != nullptr) audio_object_destroy(device);
+  }
+  notice("Kein Tonausgabegerät gefunden, die Ansagen bleiben stumm.");
+  return std::make_unique<SilentOutput>();
+}
+
+std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder) {
+  return std::make_unique<WaveFilesOutput>(folder);
+}
+
+}  // namespace rundomat::live

@@ -1,0 +1,62 @@
+#include "auswertung/live/event_hub.hpp"
+
+namespace rundomat::live {
+
+EventHub::EventHub(std::size_t maxClients) : shared_(std::make_shared<Shared>()) {
+  shared_->maxClients = maxClients;
+  shared_->state = std::make_shared<const std::string>();
+}
+
+void EventHub::Publish(std::string state) {
+  auto next = std::make_shared<const std::string>(std::move(state));
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state = std::move(next);
+    ++shared_->version;
+  }
+  shared_->changed.notify_all();
+}
+
+void EventHub::Close() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->closed = true;
+  }
+  shared_->changed.notify_all();
+}
+
+std::size_t EventHub::ClientCount() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->clients;
+}
+
+std::shared_ptr<const std::string> EventHub::Current() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->state;
+}
+
+std::unique_ptr<EventHub::Subscription> EventHub::Subscribe() {
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->closed || shared_->clients >= shared_->maxClients) return nullptr;
+  ++shared_->clients;
+  // seen_ 0 is below every version from the first Publish on.
+  return std::unique_ptr<Subscription>(new Subscription(shared_));
+}
+
+EventHub::Subscription::~Subscription() {
+  std::lock_guard lock(shared_->mutex);
+  --shared_->clients;
+}
+
+EventHub::Subscription::Outcome EventHub::Subscription::Next(std::chrono::milliseconds wait,
+                                                            std::shared_ptr<const std::string>& state) {
+  std::unique_lock lock(shared_->mutex);
+  shared_->changed.wait_for(lock, wait, [&] { return shared_->closed || shared_->version != seen_; });
+  if (shared_->closed) return Outcome::kClosed;
+  if (shared_->version == seen_) return Outcome::kQuiet;
+  seen_ = shared_->version;
+  state = shared_->state;
+  return Outcome::kNews;
+}
+
+}  // namespace rundomat::live

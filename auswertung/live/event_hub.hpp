@@ -1,0 +1,65 @@
+#pragma once
+// Hands the newest board state to every event client. A client that is slow
+// only ever misses states in between: it gets the newest one when it is ready,
+// so no client can hold up the others or make memory grow. The number of
+// clients is bounded.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace rundomat::live {
+
+class EventHub {
+  struct Shared;
+
+ public:
+  explicit EventHub(std::size_t maxClients);
+
+  // A new state for everyone.
+  void Publish(std::string state);
+  // Wakes every client for good: the program ends.
+  void Close();
+  std::size_t ClientCount() const;
+  // The newest state; empty before the first Publish.
+  std::shared_ptr<const std::string> Current() const;
+
+  // One client's place; giving it up frees the slot.
+  class Subscription {
+   public:
+    enum class Outcome { kNews, kQuiet, kClosed };
+    // Waits up to `wait` for a state the client has not had yet.
+    Outcome Next(std::chrono::milliseconds wait, std::shared_ptr<const std::string>& state);
+    ~Subscription();
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+   private:
+    friend class EventHub;
+    explicit Subscription(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Shared> shared_;
+    std::uint64_t seen_ = 0;
+  };
+
+  // A place for a new client, or none when all are taken. Its first Next
+  // gives the newest state published so far at once.
+  std::unique_ptr<Subscription> Subscribe();
+
+ private:
+  struct Shared {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<const std::string> state;
+    std::uint64_t version = 0;
+    bool closed = false;
+    std::size_t clients = 0;
+    std::size_t maxClients = 0;
+  };
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace rundomat::live

@@ -1,0 +1,149 @@
+#include "auswertung/live/live_board.hpp"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <memory>
+#include <thread>
+
+#include "auswertung/live/audio_outputs.hpp"
+#include "auswertung/live/board_page.hpp"
+#include "auswertung/live/board_server.hpp"
+#include "auswertung/live/espeak_voice.hpp"
+#include "auswertung/live/event_hub.hpp"
+#include "auswertung/live/file_follower.hpp"
+#include "auswertung/live/lap_call.hpp"
+#include "auswertung/live/live_race.hpp"
+
+namespace rundomat::live {
+namespace {
+
+constexpr const char* kProgram = "rundomat-auswertung live: ";
+// inotify says when the logs change; this look at them regardless covers
+// file systems that do not tell.
+constexpr int kLookAnywayMs = 1000;
+
+std::string PortProblem(const std::error_code& error, const LiveOptions& options) {
+  const std::string where = options.address + ":" + std::to_string(options.port);
+  if (error.value() == EADDRINUSE) return "Port " + std::to_string(options.port) + " ist schon belegt (" + where + ").";
+  if (error.value() == EACCES) return "Port " + std::to_string(options.port) + " darf nicht genutzt werden (" + where + ").";
+  if (error.value() == EADDRNOTAVAIL) return "Adresse " + options.address + " gehört nicht zu diesem Rechner.";
+  return "Adresse " + where + " kann nicht genutzt werden.";
+}
+
+// On all addresses the page is also on this computer's own.
+std::string PageAddress(const std::string& address, int port) {
+  const std::string suffix = ":" + std::to_string(port) + "/";
+  if (address == "0.0.0.0" || address == "::") {
+    return "http://127.0.0.1" + suffix + " und unter der Adresse dieses Rechners im Netz";
+  }
+  return "http://" + (address.find(':') != std::string::npos ? "[" + address + "]" : address) + suffix;
+}
+
+std::string FolderProblem(const WatchError& error) {
+  const std::string folder = "Ordner " + error.folder.string();
+  if (error.error == ENOENT) return folder + " gibt es nicht.";
+  if (error.error == ENOTDIR) return folder + " ist kein Ordner.";
+  if (error.error == EACCES) return folder + " darf nicht gelesen werden.";
+  return folder + " kann nicht beobachtet werden: " + std::strerror(error.error) + ".";
+}
+
+std::unique_ptr<SpeechQueue> StartSpeech(const LiveOptions& options, std::ostream& err) {
+  std::string problem;
+  std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
+  if (!voice) {
+    err << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
+              << std::endl;
+    return nullptr;
+  }
+  const int rate = voice->SampleRate();
+  std::unique_ptr<AudioOutput> output =
+      options.callsFolder ? MakeWaveFilesOutput(*options.callsFolder)
+                          : MakeDeviceOutput(rate, [&err](const std::string& notice) {
+                              err << kProgram << notice << std::endl;
+                            });
+  return std::make_unique<SpeechQueue>(std::move(voice), std::move(output));
+}
+
+}  // namespace
+
+int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
+  // The signals are taken from a descriptor by the main loop, so no thread
+  // started below may take them first.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const int signals = ::signalfd(-1, &endSignals, SFD_CLOEXEC);
+
+  std::unique_ptr<FileFollower> follower;
+  try {
+    follower = std::make_unique<FileFollower>(options.logs);
+  } catch (const WatchError& error) {
+    err << kProgram << FolderProblem(error) << std::endl;
+    return 1;
+  }
+
+  LiveRace race;
+  EventHub hub(BoardServerLimits{}.eventClients);
+  std::unique_ptr<SpeechQueue> speech;
+  // Laps are called out as they are counted: not what the logs held at the
+  // start, nor what a replaced or rewritten log holds when it is read again.
+  std::array<bool, 2> replaying = {true, true};
+  const FollowerSink sink{
+      [&](int lane) {
+        race.Restart(lane);
+        replaying[lane] = true;
+      },
+      [&](int lane, std::string_view line) {
+        const std::optional<CountedLap> lap = race.Line(lane, line);
+        if (lap && !replaying[lane] && speech) {
+          speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
+        }
+      },
+  };
+  const auto follow = [&] {
+    follower->Sync(sink);
+    replaying = {false, false};
+  };
+  follow();
+  std::string published = race.StateJson();
+  hub.Publish(published);
+
+  BoardServer server(hub, BoardPage());
+  if (const std::error_code error = server.Bind(options.address, options.port)) {
+    err << kProgram << PortProblem(error, options) << std::endl;
+    return 1;
+  }
+  if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
+  std::thread serving([&] { server.Serve(); });
+  out << "Live-Anzeige unter " << PageAddress(options.address, server.Port()) << " (Strg+C beendet)" << std::endl;
+
+  for (;;) {
+    pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
+    ::poll(watched, 2, kLookAnywayMs);
+    if (watched[1].revents & POLLIN) break;
+    follow();
+    std::string state = race.StateJson();
+    if (state != published) {
+      published = state;
+      hub.Publish(std::move(state));
+    }
+  }
+
+  server.Stop();
+  serving.join();
+  speech.reset();
+  ::close(signals);
+  out << "Live-Anzeige beendet." << std::endl;
+  return 0;
+}
+
+}  // namespace rundomat::live

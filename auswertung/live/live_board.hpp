@@ -1,0 +1,28 @@
+#pragma once
+// `rundomat-auswertung live`: follows the lap logs of a folder and shows the
+// race on a web page, with spoken lap calls if asked for. Runs until SIGINT
+// or SIGTERM; never writes to the logs.
+
+#include <array>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace rundomat::live {
+
+struct LiveOptions {
+  std::array<std::filesystem::path, 2> logs = {"f1.rnd", "f2.rnd"};
+  std::string address = "127.0.0.1";
+  int port = 8080;  // 0: any free port
+  bool speak = false;
+  // Calls go as WAV files into this folder instead of to the sound device.
+  std::optional<std::filesystem::path> callsFolder;
+};
+
+// The exit status: 0 after a signal, 1 when a folder cannot be watched or
+// the address and port cannot be taken. The address of the page goes to
+// `out`, problems to `err`, one line each.
+int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace rundomat::live

@@ -1,0 +1,51 @@
+#include "auswertung/live/speech_queue.hpp"
+
+namespace rundomat::live {
+
+SpeechQueue::SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output,
+                         std::size_t waitingCalls)
+    : voice_(std::move(voice)), output_(std::move(output)), waitingCalls_(waitingCalls) {
+  speaker_ = std::thread([this] { Speak(); });
+}
+
+SpeechQueue::~SpeechQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    waiting_.clear();
+  }
+  changed_.notify_all();
+  speaker_.join();
+}
+
+void SpeechQueue::Say(std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(text));
+    while (waiting_.size() > waitingCalls_) waiting_.pop_front();
+  }
+  changed_.notify_all();
+}
+
+void SpeechQueue::WaitUntilQuiet() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !speaking_ && waiting_.empty(); });
+}
+
+void SpeechQueue::Speak() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+    if (ending_) return;
+    std::string text = std::move(waiting_.front());
+    waiting_.pop_front();
+    speaking_ = true;
+    lock.unlock();
+    output_->Play(voice_->Render(text));
+    lock.lock();
+    speaking_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace rundomat::live

@@ -1,0 +1,64 @@
+"""rundomat-auswertung live as a running process: started on a free port,
+its page's address read from its first line, ended by a signal."""
+
+import http.client
+import re
+import select
+import signal
+import subprocess
+import time
+
+from harness.programs import program
+
+
+class LiveBoard:
+    """`wrapper` is a command that runs the program's command line given
+    after it; `env` replaces the environment."""
+
+    def __init__(self, folder, *options, wrapper=(), env=None):
+        argv = [*wrapper, str(program("rundomat-auswertung")), "live", "--port", "0", *map(str, options), str(folder)]
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        encoding="utf-8", env=env)
+        ready, _, _ = select.select([self.process.stdout], [], [], 15)
+        line = self.process.stdout.readline() if ready else ""
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not found:
+            self.process.kill()
+            raise AssertionError(f"no address from live: {line!r} {self.process.stderr.read()!r}")
+        self.port = int(found.group(1))
+        self.url = f"http://127.0.0.1:{self.port}/"
+
+    def get(self, target):
+        """Status and body of a GET; the client sends the target as it is.
+        None and no body when the server closed without an answer."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        try:
+            connection.putrequest("GET", target, skip_host=True, skip_accept_encoding=True)
+            connection.endheaders()
+            response = connection.getresponse()
+            return response.status, response.read()
+        except (http.client.RemoteDisconnected, ConnectionResetError, BrokenPipeError):
+            return None, b""
+
+    def end(self, signal_number=signal.SIGTERM, timeout=15):
+        """Sends the signal; returns the exit status, stdout and stderr."""
+        self.process.send_signal(signal_number)
+        out, err = self.process.communicate(timeout=timeout)
+        return self.process.returncode, out, err
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+def wait_until(condition, what, timeout=10.0, meanwhile=None):
+    """Until `condition()` holds; `meanwhile` runs between two looks."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} did not come within {timeout} s")
+        if meanwhile:
+            meanwhile()
+        else:
+            time.sleep(0.02)

@@ -1,0 +1,290 @@
+"""rundomat-auswertung live beside the real rundomat2: every lap key shows
+its new lap count and time in three headless Chromium browsers within half
+a second, read from their DOM; each lap is called out once, in order, and a
+burst of laps does not pile up calls; the next race ("j") is a new race on
+the page and the logs' close ends it; the server serves nothing but its
+routes, never writes or locks a log, and a taken port is one clear line."""
+
+import fcntl
+import json
+import os
+import re
+import shutil
+import signal
+import socket as socketlib
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from harness import race
+from harness.board import LiveBoard, wait_until
+from harness.browser import Browser
+from harness.programs import program
+
+NAMES = ("Anna", "<i>Bo</i>")
+ROW = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
+LANE = {"g": 1, "G": 2}
+DOM_LIMIT = 0.5
+
+
+def log_rows(path):
+    """(lap, lap time) of every row of the log's last table, as written."""
+    tables = path.read_bytes().decode("cp437").split("┌─Rundomatika⌐─")
+    rows = []
+    for line in tables[-1].split("\r\n"):
+        if m := ROW.match(line):
+            rows.append((int(m.group(1)), m.group(2).strip()))
+    return rows
+
+
+def shown_time(logged):
+    """How the page writes a time of the log: decimal comma and unit."""
+    return logged.replace(".", ",") + " s"
+
+
+def said_time(logged):
+    """How a call says it: to the hundredth, half away from zero."""
+    thousandths = round(abs(float(logged)) * 1000)
+    hundredths = (thousandths + 5) // 10
+    return f"{hundredths // 100} Komma {hundredths % 100:02d}"
+
+
+def field(lane, name):
+    return f"document.querySelector('#bahn-{lane} .{name}').textContent"
+
+
+def calls(folder):
+    """The texts of the calls spoken so far; a line still being written is
+    not one yet."""
+    index = folder / "ansagen.txt"
+    lines = index.read_text().split("\n")[:-1] if index.exists() else []
+    return [line.split("\t", 1)[1] for line in lines]
+
+
+@pytest.fixture
+def board_and_browsers(tmp_path):
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
+    browsers = []
+    try:
+        browsers = [Browser(board.url) for _ in range(3)]
+        for browser in browsers:
+            browser.wait_for("document.getElementById('verbindung').textContent === ''", "the event stream")
+        yield board, browsers, spoken
+    finally:
+        for browser in browsers:
+            browser.close()
+        board.close()
+
+
+def reading(term):
+    """What keeps the race program going while the test looks elsewhere: its
+    terminal read on, so that its output never fills the pty."""
+    return lambda: term.pump(0.002)
+
+
+def press_lap(term, key, folder, browsers):
+    """One lap key; returns the seconds until every browser showed the new
+    count, and the row the race program wrote."""
+    lane = LANE[key]
+    log = folder / f"f{lane}.rnd"
+    expected = len(log_rows(log)) + 1
+    pressed = time.monotonic()
+    term.type(key)
+    seen = [b.wait_for(f"{field(lane, 'runden')} === '{expected}'", f"lap {expected} of lane {lane}",
+                       meanwhile=reading(term))
+            for b in browsers]
+    row = log_rows(log)[-1]
+    assert row[0] == expected
+    for browser in browsers:
+        assert browser.evaluate(field(lane, "letzte")) == shown_time(row[1])
+    return max(seen) - pressed, row
+
+
+def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_and_browsers, tmp_path, terminal):
+    board, browsers, spoken = board_and_browsers
+    term = terminal([program("rundomat2")], tmp_path)
+    race.answer_dialogue(term, NAMES)
+    for browser in browsers:
+        browser.wait_for(f"{field(2, 'name')} === {json.dumps(NAMES[1])}", "the names")
+        # A name is text on the page, never markup.
+        assert browser.evaluate("document.querySelector('#bahn-2 .name').children.length") == 0
+        assert browser.evaluate(field(1, "name")) == NAMES[0]
+        # Everything the page loaded came from the board itself.
+        assert browser.evaluate("performance.getEntriesByType('resource')"
+                                ".every(e => e.name.startsWith(location.origin + '/'))")
+        assert browser.evaluate("document.querySelectorAll('script[src], link[rel=stylesheet], img').length") == 0
+    race.start_race(term)
+
+    # Laps far enough apart for each call to be spoken before the next lap.
+    delays = []
+    expected_calls = []
+    best = {1: None, 2: None}
+    for key in "gGgGgg":
+        delay, (lap, logged) = press_lap(term, key, tmp_path, browsers)
+        delays.append(delay)
+        lane = LANE[key]
+        new_best = best[lane] is not None and float(logged) < best[lane]
+        best[lane] = float(logged) if best[lane] is None else min(best[lane], float(logged))
+        expected_calls.append(f"{NAMES[lane - 1]}, Runde {lap}, {said_time(logged)}"
+                              + (", neue Bestzeit" if new_best else ""))
+        for browser in browsers:
+            # The chart has grown by the lap, and a new best lap is lit up.
+            assert browser.evaluate(f"document.querySelector('#kurve .linie{lane}').getAttribute('points')"
+                                    ".split(' ').length") == lap
+            if new_best:
+                assert browser.evaluate(f"document.querySelector('#bahn-{lane} .beste').classList.contains('neu')")
+        wait_until(lambda: len(calls(spoken)) == len(expected_calls), f"the call of lap {lap}",
+                   meanwhile=reading(term))
+    assert max(delays) < DOM_LIMIT, delays
+    assert calls(spoken) == expected_calls
+
+    # A burst: ten laps while one call is spoken. The calls heard stay in
+    # order, end with the last lap, and the rest are dropped, not queued.
+    first = len(log_rows(tmp_path / "f1.rnd")) + 1
+    for _ in range(10):
+        term.type("g")
+        term.pump(0.03)
+    last = first + 9
+    wait_until(lambda: len(log_rows(tmp_path / "f1.rnd")) == last, "the burst's rows", meanwhile=reading(term))
+    for browser in browsers:
+        browser.wait_for(f"{field(1, 'runden')} === '{last}'", "the last lap of the burst", meanwhile=reading(term))
+    wait_until(lambda: calls(spoken)[-1].startswith(f"Anna, Runde {last},"), "the call of the burst's last lap", 30,
+               meanwhile=reading(term))
+    burst = calls(spoken)[len(expected_calls):]
+    laps_called = [int(re.match(r"Anna, Runde (\d+),", c).group(1)) for c in burst]
+    assert laps_called == sorted(laps_called) and len(set(laps_called)) == len(laps_called)
+    assert 2 <= len(burst) <= 4, burst
+    quiet_until = time.monotonic() + 3  # nothing more comes after the last lap's call
+    wait_until(lambda: time.monotonic() > quiet_until, "a quiet while", meanwhile=reading(term))
+    assert len(calls(spoken)) == len(expected_calls) + len(burst)
+
+    # "j": the race is closed and the next one set up, a new table in each
+    # log; the page shows the new race with no laps.
+    race.finish(term, again=True)
+    for browser in browsers:
+        browser.wait_for(f"{field(1, 'runden')} === '0' && {field(2, 'runden')} === '0' && "
+                         f"{field(1, 'letzte')} === '–' && !document.getElementById('rennen').textContent"
+                         ".endsWith('beendet')", "the next race", meanwhile=reading(term))
+    assert [race.log_tables(tmp_path / name) for name in ("f1.rnd", "f2.rnd")] == [2, 2]
+    # "b" in stop mode closes the logs: the race shows as ended.
+    term.type("b")
+    for browser in browsers:
+        browser.wait_for("document.getElementById('rennen').textContent.endsWith('beendet')", "the race's end",
+                         meanwhile=reading(term))
+    term.wait_text(race.FAREWELL_WORD)
+    term.type(race.PAUSE_KEY)
+    assert term.wait_exit() == 0
+    status, out, err = board.end(signal.SIGINT)
+    assert (status, err) == (0, "")
+    assert out.endswith("Live-Anzeige beendet.\n")
+
+
+def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
+    table = "".join(line + "\r\n" for line in [
+        "┌─Rundomatika⌐─Cem─────────┐", "│Vom: 12-24-2026 05:00:00      │", "│Runde  Rundenzeit Zwischenzeit│",
+        "├──────────────────────────────┤", "│  1        12.340       12.340│"]).encode("cp437")
+    log = tmp_path / "f1.rnd"
+    log.write_bytes(table)
+    before = os.stat(log)
+    board = LiveBoard(tmp_path)
+    try:
+        for target, status in (("/f1.rnd", 404), ("/../f1.rnd", 404), ("/%2e%2e/f1.rnd", 404), ("/ORDNER", 404),
+                               ("/" + "a" * 12000, 414), ("/" + "a" * 100000, None), ("/stand.json", 200)):
+            got, body = board.get(target)
+            assert got == status, target
+            assert b"Rundomatika" not in body, target
+        state = json.loads(board.get("/stand.json")[1])
+        assert state["bahnen"][0]["name"] == "Cem" and state["bahnen"][0]["letzte"] == 12.34
+
+        # The log is open for reading only, and another program can lock it.
+        opened = [fd for fd in os.listdir(f"/proc/{board.process.pid}/fd")
+                  if os.path.realpath(f"/proc/{board.process.pid}/fd/{fd}") == str(log)]
+        assert opened
+        for fd in opened:
+            flags = int(re.search(r"flags:\s+(\d+)", open(f"/proc/{board.process.pid}/fdinfo/{fd}").read()).group(1), 8)
+            assert flags & os.O_ACCMODE == os.O_RDONLY
+        with open(log, "rb") as f:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+        taken = subprocess.run([str(program("rundomat-auswertung")), "live", "--port", str(board.port), str(tmp_path)],
+                               capture_output=True, text=True, timeout=15)
+        assert taken.returncode == 1
+        assert taken.stderr == f"rundomat-auswertung live: Port {board.port} ist schon belegt (127.0.0.1:{board.port}).\n"
+        assert taken.stdout == ""
+
+        status, out, err = board.end(signal.SIGTERM)
+        assert (status, err) == (0, "")
+    finally:
+        board.close()
+    after = os.stat(log)
+    assert log.read_bytes() == table
+    assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
+
+
+# Runs the command after it with a /dev of its own (see the script).
+WITH_SOUND_NODES = Path(__file__).parent / "lib" / "with_sound_nodes.sh"
+
+
+@pytest.mark.parametrize("nodes, socket", [("", False), ("pcmC0D0p", False), ("", True)],
+                         ids=["nothing", "a node nobody answers on", "a sound server's socket nobody answers on"])
+def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, nodes, socket):
+    for tool in ("unshare", "mount"):
+        assert shutil.which(tool), f"{tool} is not installed"
+    real_dev = tmp_path / "real-dev"
+    real_dev.mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
+    if socket:
+        runtime = tmp_path / "runtime"
+        (runtime / "pulse").mkdir(parents=True)
+        unix = socketlib.socket(socketlib.AF_UNIX)
+        unix.bind(str(runtime / "pulse" / "native"))
+        unix.close()
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+    wrapper = ["bash", str(WITH_SOUND_NODES), str(real_dev), nodes]
+    logs = tmp_path / "logs"
+    logs.mkdir()
+    board = LiveBoard(logs, "--ansage", wrapper=wrapper, env=env)
+    try:
+        assert board.get("/stand.json")[0] == 200
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert status == 0
+    assert err == "rundomat-auswertung live: Kein Tonausgabegerät gefunden, die Ansagen bleiben stumm.\n"
+
+
+def test_only_laps_counted_while_it_runs_are_called(tmp_path):
+    """Not the laps a log held at the start, nor those of a log put in its
+    place; the laps appended after either are."""
+    def table(laps):
+        lines = ["┌─Rundomatika⌐─Cem─────────┐", "│Vom: 12-24-2026 05:00:00      │",
+                 "│Runde  Rundenzeit Zwischenzeit│", "├──────────────────────────────┤"]
+        lines += [f"│{lap:3d}    {10 + lap:10.3f}   {lap * 10:10.3f}│" for lap in range(1, laps + 1)]
+        return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+    def append_row(lap):
+        with open(log, "ab") as f:
+            f.write(f"│{lap:3d}        13.000   {lap * 10:10.3f}│\r\n".encode("cp437"))
+
+    log = tmp_path / "f1.rnd"
+    log.write_bytes(table(2))
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
+    try:
+        append_row(3)
+        wait_until(lambda: calls(spoken) == ["Cem, Runde 3, 13 Komma 00"], "the call of lap 3")
+        replacement = tmp_path / "f1.neu"
+        replacement.write_bytes(table(5))
+        replacement.rename(log)
+        wait_until(lambda: json.loads(board.get("/stand.json")[1])["bahnen"][0]["runden"] == 5, "the replaced log")
+        append_row(6)
+        wait_until(lambda: len(calls(spoken)) == 2, "the call of lap 6")
+        assert calls(spoken) == ["Cem, Runde 3, 13 Komma 00", "Cem, Runde 6, 13 Komma 00"]
+        assert board.end()[0] == 0
+    finally:
+        board.close()

@@ -1,0 +1,174 @@
+#include "auswertung/live/file_follower.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/files.hpp"
+
+namespace rundomat::live {
+namespace {
+
+using testing::TemporaryFolder;
+
+// What the follower handed on, as "1: line" and "restart 1" (lanes from 1).
+class Recorder {
+ public:
+  FollowerSink Sink() {
+    return {[this](int lane) { seen.push_back("restart " + std::to_string(lane + 1)); },
+            [this](int lane, std::string_view line) { seen.push_back(std::to_string(lane + 1) + ": " + std::string(line)); }};
+  }
+  std::vector<std::string> Take() { return std::exchange(seen, {}); }
+  std::vector<std::string> seen;
+};
+
+void Append(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+using Lines = std::vector<std::string>;
+
+class FileFollowerTest : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+  std::filesystem::path f1 = folder.path() / "f1.rnd";
+  std::filesystem::path f2 = folder.path() / "f2.rnd";
+  FileFollower follower{{f1, f2}};
+  Recorder recorder;
+  Lines SyncAndTake() {
+    follower.Sync(recorder.Sink());
+    return recorder.Take();
+  }
+};
+
+TEST_F(FileFollowerTest, LinesComeWhenTheirLineEndHasArrived) {
+  EXPECT_EQ(SyncAndTake(), Lines{});  // no file yet
+  Append(f1, "\xDA\xC4Rund");
+  EXPECT_EQ(SyncAndTake(), Lines{});
+  Append(f1, "omatika\r");
+  EXPECT_EQ(SyncAndTake(), Lines{});  // CR without LF is not yet a line end
+  Append(f1, "\nzwei\r\ndr");
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: \xDA\xC4Rundomatika", "1: zwei"}));
+  Append(f1, "ei\r\n");
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: drei"}));
+  EXPECT_EQ(SyncAndTake(), Lines{});
+}
+
+TEST_F(FileFollowerTest, AByteLfInsideALineIsNoLineEnd) {
+  Append(f2, "An\nna\r\n");
+  EXPECT_EQ(SyncAndTake(), (Lines{"2: An\nna"}));
+}
+
+TEST_F(FileFollowerTest, ChangesWakeTheWatchDescriptor) {
+  follower.Sync(recorder.Sink());
+  Append(f2, "a\r\n");
+  pollfd watch{follower.WatchDescriptor(), POLLIN, 0};
+  ASSERT_EQ(::poll(&watch, 1, 2000), 1);
+  EXPECT_EQ(SyncAndTake(), (Lines{"2: a"}));
+  watch.revents = 0;
+  EXPECT_EQ(::poll(&watch, 1, 0), 0);  // drained
+}
+
+// How a user may put other bytes in place of a log, and what follows.
+TEST_F(FileFollowerTest, AReplacedTruncatedRewrittenOrRemovedFileIsReadAgainFromItsStart) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> change;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"renamed over",
+       [](const std::filesystem::path& f) {
+         testing::WriteBytes(f.string() + ".neu", "neu\r\n");
+         std::filesystem::rename(f.string() + ".neu", f);
+       },
+       {"restart 1", "1: neu"}},
+      {"truncated and shorter", [](const std::filesystem::path& f) { testing::WriteBytes(f, "k\r\n"); },
+       {"restart 1", "1: k"}},
+      {"rewritten longer in place",
+       [](const std::filesystem::path& f) { testing::WriteBytes(f, "andere\r\nzeilen\r\nhier\r\n"); },
+       {"restart 1", "1: andere", "1: zeilen", "1: hier"}},
+      {"removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, {"restart 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteBytes(f1, "alt\r\nalt2\r\n");
+    follower.Sync(recorder.Sink());
+    recorder.Take();
+    c.change(f1);
+    EXPECT_EQ(SyncAndTake(), c.expected);
+    std::filesystem::remove(f1);
+    follower.Sync(recorder.Sink());
+    recorder.Take();
+  }
+}
+
+// Another tool's Ctrl-Z at the end is overwritten by the race program's next
+// table: the unfinished line is read again, so the new bytes are seen whole.
+TEST_F(FileFollowerTest, BytesRewrittenInTheUnfinishedLastLineAreSeen) {
+  testing::WriteBytes(f1, "a\r\n\x1A");
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: a"}));
+  const int fd = ::open(f1.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "b\r\n", 3, 3), 3);
+  ::close(fd);
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: b"}));
+}
+
+TEST_F(FileFollowerTest, BothFilesGrowingAtOnceGiveEveryLineOnceInOrder) {
+  constexpr int kRows = 400;
+  auto writer = [](std::filesystem::path path, char lane) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    for (int i = 0; i < kRows; ++i) {
+      const std::string row = std::string(1, lane) + "-" + std::to_string(i) + "\r\n";
+      // A row in two writes, as a buffered writer may cut it.
+      const std::size_t cut = row.size() / 2;
+      (void)!::write(fd, row.data(), cut);
+      (void)!::write(fd, row.data() + cut, row.size() - cut);
+    }
+    ::close(fd);
+  };
+  std::thread one(writer, f1, 'a');
+  std::thread two(writer, f2, 'b');
+  Lines seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (seen.size() < 2 * kRows && std::chrono::steady_clock::now() < deadline) {
+    pollfd watch{follower.WatchDescriptor(), POLLIN, 0};
+    ::poll(&watch, 1, 100);
+    for (std::string& line : SyncAndTake()) seen.push_back(std::move(line));
+  }
+  one.join();
+  two.join();
+  for (std::string& line : SyncAndTake()) seen.push_back(std::move(line));
+  Lines expected1, expected2, seen1, seen2;
+  for (int i = 0; i < kRows; ++i) {
+    expected1.push_back("1: a-" + std::to_string(i));
+    expected2.push_back("2: b-" + std::to_string(i));
+  }
+  for (const std::string& line : seen) (line[0] == '1' ? seen1 : seen2).push_back(line);
+  EXPECT_EQ(seen1, expected1);
+  EXPECT_EQ(seen2, expected2);
+}
+
+TEST(FileFollower, AFolderThatCannotBeWatchedIsAnError) {
+  TemporaryFolder folder;
+  try {
+    FileFollower follower({folder.path() / "f1.rnd", folder.path() / "fehlt" / "f2.rnd"});
+    ADD_FAILURE() << "no error";
+  } catch (const WatchError& error) {
+    EXPECT_EQ(error.folder, folder.path() / "fehlt");
+    EXPECT_EQ(error.error, ENOENT);
+  }
+}
+
+}  // namespace
+}  // namespace rundomat::live
