@@ -1,6 +1,6 @@
 #pragma once
 
-#include "race/race_state.hpp"
+#include "race_state/race_state.hpp"
 
 namespace rundomat {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "race/race_state.hpp"
+#include "race_state/race_state.hpp"
 
 namespace rundomat {
 

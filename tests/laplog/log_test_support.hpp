@@ -11,7 +11,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/simulated/simulated_platform.hpp"
-#include "race/race_state.hpp"
+#include "race_state/race_state.hpp"
 #include "tests/support/files.hpp"
 
 namespace rundomat::testing {

@@ -35,9 +35,7 @@
 #include "platform/cp437.hpp"
 #include "platform/font.hpp"
 #include "platform/window/window_platform.hpp"
-#ifdef RUNDOMAT_PROBE_TERMINAL
 #include "platform/terminal/terminal_platform.hpp"
-#endif
 
 namespace rundomat {
 namespace {
@@ -117,12 +115,10 @@ std::unique_ptr<Platform> OpenPlatform(const std::string& word) {
   std::unique_ptr<Platform> platform;
   if (word == "window") {
     platform = OpenWindowPlatform(error);
-#ifdef RUNDOMAT_PROBE_TERMINAL
   } else if (word == "terminal") {
     platform = OpenTerminalPlatform(error);
-#endif
   } else {
-    Usage("no platform " + word + " in this build");
+    Usage("no platform " + word);
   }
   if (!platform) {
     std::cerr << "rundomat_probe: " << error << '\n';
