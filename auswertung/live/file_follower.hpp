@@ -25,8 +25,8 @@ struct FollowerSink {
 // A folder that cannot be watched, with the errno value of why.
 class WatchError : public std::runtime_error {
  public:
-  WatchError(std::filesystem::path folder, int error)
-      : std::runtime_error(folder.string()), folder(std::move(folder)), error(error) {}
+  WatchError(std::filesystem::path watched, int errorNumber)
+      : std::runtime_error(watched.string()), folder(std::move(watched)), error(errorNumber) {}
   std::filesystem::path folder;
   int error;
 };

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     kRepeats,
                     {"  609.970", "      %18000", "      %-18000", "    0.040", "    0.034", "    0.030"}}),
-    [](const auto& info) { return std::string(info.param.build); });
+    [](const auto& instance) { return std::string(instance.param.build); });
 
 TEST_P(HeldLapKey, CountsOncePerLockoutOrEveryRepeat) {
   const HeldKeyCase& c = GetParam();

@@ -37,7 +37,7 @@ Measured Measure(const std::vector<std::int16_t>& s) {
   if (first == s.size()) return m;
   m.soundingSamples = last - first + 1;
   if (rising.size() > 1) {
-    m.frequency = (rising.size() - 1) * double(kRate) / double(rising.back() - rising.front());
+    m.frequency = double(rising.size() - 1) * double(kRate) / double(rising.back() - rising.front());
   }
   return m;
 }

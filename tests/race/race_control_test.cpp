@@ -122,7 +122,7 @@ TEST(RaceControl, LapTargetsEndTheRaceOnlyWhenReachedExactlyAndEqualLapsGoToPart
 class RaceControlBuilds : public ::testing::TestWithParam<LockoutVariant> {};
 
 INSTANTIATE_TEST_SUITE_P(Builds, RaceControlBuilds, ::testing::ValuesIn(kLockoutVariants),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_P(RaceControlBuilds, TheLockoutIsSharedAndRestartedByEveryPress) {
   struct Press {
