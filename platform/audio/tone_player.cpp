@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio/quiet_stderr.hpp"
+#include "platform/quiet_stderr.hpp"
 #include "platform/audio/square_wave.hpp"
 
 namespace rundomat {

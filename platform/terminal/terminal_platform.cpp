@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,53 +30,10 @@
 #include "platform/ending_signals.hpp"
 #include "platform/terminal/terminal_cells.hpp"
 #include "platform/terminal/terminal_input_parser.hpp"
+#include "platform/terminal/terminal_signals.hpp"
 
 namespace rundomat {
 namespace {
-
-// Besides the ending signals: the terminal's own.
-constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-// A signal handler reaches nothing but these. The handled signals only write
-// their number into the self-pipe; WaitInput does the work.
-volatile std::sig_atomic_t gSignalPipe = -1;
-// What a crash must still undo, prepared while the terminal is ours.
-struct CrashRestore {
-  volatile std::sig_atomic_t armed = 0;
-  termios shellModes{};
-  char leave[128]{};
-  std::size_t leaveLength = 0;
-  char report[512]{};  // the error report's line with its line end, once there is one
-  std::size_t reportLength = 0;
-};
-CrashRestore gCrashRestore;
-
-void OnSignal(int signal) {
-  const int savedErrno = errno;
-  const auto number = static_cast<unsigned char>(signal);
-  if (gSignalPipe >= 0) [[maybe_unused]] const auto written = write(gSignalPipe, &number, 1);
-  errno = savedErrno;
-}
-
-// Runs once (SA_RESETHAND). The signal is raised again, so that its default
-// ends the process when the handler returns also when it was sent from
-// outside: a real fault would strike again, a kill would not.
-void OnFatalSignal(int signal) {
-  if (gCrashRestore.armed) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
-    [[maybe_unused]] const auto left = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
-    [[maybe_unused]] const auto said = write(STDERR_FILENO, gCrashRestore.report, gCrashRestore.reportLength);
-  }
-  raise(signal);
-}
-
-void Catch(int signal, void (*handler)(int), int flags) {
-  struct sigaction action{};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
-}
 
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
@@ -92,19 +48,6 @@ void WriteAll(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-// Sets the terminal's modes even when the shell has already taken the
-// terminal back (it may, once the rest of our process group has stopped):
-// without this the call would stop us with SIGTTOU.
-void SetModes(const termios& modes) {
-  sigset_t ttou, saved;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &saved);
-  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-  }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 timespec ToTimespec(double seconds) {
@@ -153,10 +96,8 @@ class TerminalPlatform final : public Platform {
  private:
   void TakeKeyboard();
   void InitColours();
-  void ArmCrashRestore();
   std::string LeaveSequence() const;
   void Restore();
-  void ReleaseSignals();
   // Draws the cells in `changed`, or all of them when it is null.
   void Draw(const std::vector<int>* changed);
   void SwitchScreen(ScreenMode mode);
@@ -213,9 +154,7 @@ bool TerminalPlatform::Start(std::string& error) {
   tcgetattr(STDIN_FILENO, &shellModes_);
   ChooseUtf8Locale();
   // Our handlers stand before ncurses starts, so it installs none of its own.
-  gSignalPipe = pipe_[1];
-  for (int signal : EndingSignals()) Catch(signal, OnSignal, SA_RESTART);
-  for (int signal : kTerminalSignals) Catch(signal, OnSignal, SA_RESTART);
+  CatchTerminalSignals(pipe_[1]);
   IgnoreWriteSignals();
   errno = 0;
   screen_ = newterm(term, stdout, stdin);
@@ -238,15 +177,15 @@ bool TerminalPlatform::Start(std::string& error) {
   InitColours();
   curs_set(0);
   refresh();  // out with what ncurses has to say first, before our own writes
-  ArmCrashRestore();
-  for (int signal : kCrashSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
+  ArmCrashRestore(shellModes_, LeaveSequence());
+  CatchCrashSignals();
   Resize();
   return true;
 }
 
 TerminalPlatform::~TerminalPlatform() {
   Restore();
-  ReleaseSignals();
+  ReleaseTerminalSignals();
   if (screen_ != nullptr) delscreen(screen_);
   for (int fd : pipe_) {
     if (fd >= 0) close(fd);
@@ -296,32 +235,15 @@ std::string TerminalPlatform::LeaveSequence() const {
   return leave;
 }
 
-void TerminalPlatform::ArmCrashRestore() {
-  std::string leave = LeaveSequence();
-  leave.resize(std::min(leave.size(), sizeof gCrashRestore.leave));
-  std::memcpy(gCrashRestore.leave, leave.data(), leave.size());
-  gCrashRestore.leaveLength = leave.size();
-  gCrashRestore.shellModes = shellModes_;
-  gCrashRestore.armed = 1;
-}
-
 // Back to the terminal the program found: its modes, its normal screen, and
 // on the text screen the cursor below the text.
 void TerminalPlatform::Restore() {
   if (restored_ || screen_ == nullptr) return;
   restored_ = true;
-  gCrashRestore.armed = 0;
+  DisarmCrashRestore();
   WriteAll(LeaveSequence());
   SetModes(shellModes_);
-  ReleaseSignals();
-}
-
-void TerminalPlatform::ReleaseSignals() {
-  if (gSignalPipe < 0) return;
-  for (int signal : EndingSignals()) Catch(signal, SIG_DFL, 0);
-  for (int signal : kTerminalSignals) Catch(signal, SIG_DFL, 0);
-  for (int signal : kCrashSignals) Catch(signal, SIG_DFL, 0);
-  gSignalPipe = -1;
+  ReleaseTerminalSignals();
 }
 
 void TerminalPlatform::Exit(int status, std::string_view message) {
@@ -330,13 +252,7 @@ void TerminalPlatform::Exit(int status, std::string_view message) {
   std::exit(status);
 }
 
-void TerminalPlatform::KeepReport(std::string_view line) {
-  const std::size_t length = std::min(line.size(), sizeof gCrashRestore.report - 1);
-  gCrashRestore.reportLength = 0;
-  std::memcpy(gCrashRestore.report, line.data(), length);
-  gCrashRestore.report[length] = '\n';
-  gCrashRestore.reportLength = length + 1;
-}
+void TerminalPlatform::KeepReport(std::string_view line) { KeepCrashReport(line); }
 
 void TerminalPlatform::Present(const ScreenFrame& frame) {
   const std::vector<int>& changed = grid_.Update(frame);
@@ -349,7 +265,7 @@ void TerminalPlatform::SwitchScreen(ScreenMode mode) {
   if (wantAlternate == onAlternate_) return;
   WriteAll(wantAlternate ? enterAlternate_ : leaveAlternate_);
   onAlternate_ = wantAlternate;
-  ArmCrashRestore();
+  ArmCrashRestore(shellModes_, LeaveSequence());
 }
 
 bool TerminalPlatform::TooSmall() const { return COLS < kColumns || LINES < grid_.rows(); }
@@ -411,10 +327,7 @@ void TerminalPlatform::Resize() {
 void TerminalPlatform::Suspend() {
   WriteAll(LeaveSequence());
   SetModes(shellModes_);
-  Catch(SIGTSTP, SIG_DFL, 0);
-  raise(SIGTSTP);
-  // Continued.
-  Catch(SIGTSTP, OnSignal, SA_RESTART);
+  StopUntilContinued();
   SetModes(progModes_);
   if (onAlternate_) WriteAll(enterAlternate_);
   WriteAll(Capability("civis"));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace rundomat {
 namespace {
@@ -27,19 +28,19 @@ std::optional<Modifier> ModifierOf(SDL_Keycode sym) {
 
 // PC scan codes of the keys without a character.
 std::optional<std::uint8_t> ScanOf(SDL_Keycode sym) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<std::uint8_t>(0x3B + (sym - SDLK_F1));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<std::uint8_t>(kScanF1 + (sym - SDLK_F1));
   switch (sym) {
-    case SDLK_F12: return 0x86;
-    case SDLK_HOME: return 0x47;
-    case SDLK_UP: return 0x48;
-    case SDLK_PAGEUP: return 0x49;
-    case SDLK_LEFT: return 0x4B;
-    case SDLK_RIGHT: return 0x4D;
-    case SDLK_END: return 0x4F;
-    case SDLK_DOWN: return 0x50;
-    case SDLK_PAGEDOWN: return 0x51;
-    case SDLK_INSERT: return 0x52;
-    case SDLK_DELETE: return 0x53;
+    case SDLK_F12: return kScanF12;
+    case SDLK_HOME: return kScanHome;
+    case SDLK_UP: return kScanUp;
+    case SDLK_PAGEUP: return kScanPageUp;
+    case SDLK_LEFT: return kScanLeft;
+    case SDLK_RIGHT: return kScanRight;
+    case SDLK_END: return kScanEnd;
+    case SDLK_DOWN: return kScanDown;
+    case SDLK_PAGEDOWN: return kScanPageDown;
+    case SDLK_INSERT: return kScanInsert;
+    case SDLK_DELETE: return kScanDelete;
     default: return std::nullopt;
   }
 }

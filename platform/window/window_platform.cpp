@@ -3,14 +3,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,16 +13,17 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
-#include <thread>
 
-#include "platform/audio/quiet_stderr.hpp"
+#include "platform/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
 #include "platform/ending_signals.hpp"
 #include "platform/window/bare_full_screen.hpp"
 #include "platform/window/display_connection.hpp"
+#include "platform/window/signal_watcher.hpp"
 #include "platform/window/window_input.hpp"
 #include "platform/window/window_layout.hpp"
 #include "platform/window/window_picture.hpp"
+#include "platform/window/x11_lights.hpp"
 
 namespace rundomat {
 namespace {
@@ -38,94 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepSeconds = 0.1;
 constexpr std::chrono::seconds kConnectLimit{5};
-
-// Waits for the ending signals on a thread of its own and posts each as an SDL
-// event, which wakes the main thread's wait. The signals are blocked in every
-// thread, so no handler runs and nothing happens inside a signal context.
-class SignalWatcher {
- public:
-  explicit SignalWatcher(Uint32 eventType) : eventType_(eventType) {
-    const sigset_t set = EndingSignalSet();
-    signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
-    stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (signalFd_ >= 0 && stopFd_ >= 0) thread_ = std::thread([this] { Run(); });
-  }
-  ~SignalWatcher() {
-    if (thread_.joinable()) {
-      const std::uint64_t one = 1;
-      [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
-      thread_.join();
-    }
-    if (signalFd_ >= 0) close(signalFd_);
-    if (stopFd_ >= 0) close(stopFd_);
-  }
-  SignalWatcher(const SignalWatcher&) = delete;
-  SignalWatcher& operator=(const SignalWatcher&) = delete;
-
- private:
-  void Run() {
-    for (;;) {
-      pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents != 0) return;
-      signalfd_siginfo info{};
-      if (read(signalFd_, &info, sizeof info) != sizeof info) continue;
-      SDL_Event e{};
-      e.type = eventType_;
-      e.user.code = static_cast<Sint32>(info.ssi_signo);
-      SDL_PushEvent(&e);
-    }
-  }
-
-  Uint32 eventType_;
-  int signalFd_ = -1;
-  int stopFd_ = -1;
-  std::thread thread_;
-};
-
-// The keyboard's lock lights through the X keyboard extension. Locking the
-// modifiers (rather than only lighting the LEDs) keeps the X server's own
-// Caps and Num Lock in step with the console's status byte.
-class X11Lights {
- public:
-  explicit X11Lights(Display* display) : display_(display) {
-    capsIndicator_ = XInternAtom(display_, "Caps Lock", False);
-    numIndicator_ = XInternAtom(display_, "Num Lock", False);
-    scrollIndicator_ = XInternAtom(display_, "Scroll Lock", False);
-    numMask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
-    scrollMask_ = XkbKeysymToModifiers(display_, XK_Scroll_Lock);
-  }
-
-  std::uint8_t Read() const {
-    std::uint8_t bits = 0;
-    if (IndicatorOn(capsIndicator_)) bits |= kCapsLockBit;
-    if (IndicatorOn(numIndicator_)) bits |= kNumLockBit;
-    if (IndicatorOn(scrollIndicator_)) bits |= kScrollLockBit;
-    return bits;
-  }
-
-  void Show(std::uint8_t statusByte) {
-    Set(LockMask, capsIndicator_, statusByte & kCapsLockBit);
-    Set(numMask_, numIndicator_, statusByte & kNumLockBit);
-    Set(scrollMask_, scrollIndicator_, statusByte & kScrollLockBit);
-    XFlush(display_);
-  }
-
- private:
-  bool IndicatorOn(Atom indicator) const {
-    Bool on = False;
-    return XkbGetNamedIndicator(display_, indicator, nullptr, &on, nullptr, nullptr) && on;
-  }
-  void Set(unsigned mask, Atom indicator, bool on) {
-    if (mask != 0) XkbLockModifiers(display_, XkbUseCoreKbd, mask, on ? mask : 0);
-    // An LED that no modifier drives (Scroll Lock, as a rule) is set itself.
-    XkbSetNamedIndicator(display_, indicator, True, on ? True : False, False, nullptr);
-  }
-
-  Display* display_;
-  Atom capsIndicator_, numIndicator_, scrollIndicator_;
-  unsigned numMask_ = 0, scrollMask_ = 0;
-};
 
 class WindowPlatform : public Platform {
  public:

@@ -1,7 +1,8 @@
 #pragma once
-// Keeps stderr closed while SDL looks for a device: the libraries under it
-// (sound, display) report what they do not find on stderr by themselves,
-// which the user does not need to read; SDL's own error text stays available.
+// Keeps stderr closed while SDL looks for a device, for the tone player and
+// the window alike: the libraries under it (sound, display) report what they
+// do not find on stderr by themselves, which the user does not need to read;
+// SDL's own error text stays available.
 
 #include <fcntl.h>
 #include <unistd.h>
