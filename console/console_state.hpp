@@ -56,10 +56,12 @@ struct ConsoleState {
   // Column 81 stands for "past the end of the row".
   int row = 1;
   int column = 1;
+  // Scrolls of the text window so far: lets line input follow its echo when
+  // the window scrolls.
   std::uint64_t scrolls = 0;
   // True where a cell's pixels still show the glyph that PutChar drew, so an
   // unchanged character need not be drawn again.
-  std::array<bool, kColumns * kGraphicsRows> glyphShown{};  // lets line input follow its echo when the window scrolls
+  std::array<bool, kColumns * kGraphicsRows> glyphShown{};
 
   std::deque<std::string> keys;
   std::uint8_t flags = 0;

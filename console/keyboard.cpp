@@ -1,7 +1,5 @@
-// The console state, the key buffer with the keyboard status byte, showing
-// the frame, and the clock.
-
-#include <memory>
+// The key buffer and the keyboard status byte as the platform's input events
+// fill them, waiting for a key, and the rule of when a frame is shown.
 
 #include "console/console.hpp"
 #include "console/console_state.hpp"
@@ -9,9 +7,6 @@
 namespace rundomat {
 namespace detail {
 namespace {
-
-
-ConsoleState gState;
 
 std::uint8_t BitOf(Modifier m) {
   switch (m) {
@@ -71,8 +66,6 @@ void OnEvent(const InputEvent& e) {
 
 }  // namespace
 
-ConsoleState& State() { return gState; }
-
 std::uint8_t TranslateLetter(std::uint8_t ch, std::uint8_t flags) {
   const bool lower = ch >= 'a' && ch <= 'z';
   const bool upper = ch >= 'A' && ch <= 'Z';
@@ -114,21 +107,6 @@ void WaitForPress() {
 }  // namespace detail
 
 using namespace detail;
-
-void StartConsole(Platform& platform, const Font& font) {
-  // A run that a test abandoned may have left channels open.
-  for (Channel& c : State().channels) {
-    if (c.open()) CloseQuietly(c);
-  }
-  // Built on the heap: the state holds the whole frame, over 300 KB, which
-  // does not belong on the stack.
-  State() = std::move(*std::make_unique<ConsoleState>());
-  ConsoleState& s = State();
-  s.platform = &platform;
-  s.font = &font;
-  s.flags = platform.LockBitsAtStart() & kLockBits;
-  s.random = kRandomStart;
-}
 
 std::uint8_t KeyboardFlags() { return State().flags; }
 
