@@ -25,7 +25,12 @@ rundomat::RaceOptions BuildOptions() {
 
 int main() {
   using namespace rundomat;
-  static Font font;
+  Font font;
+  // Static, so that std::exit still destroys it: every end of a race goes
+  // through the platform's Exit, which gives the display back and calls
+  // std::exit, and the destructor that then runs (with Exit still on the
+  // stack) finds nothing left to give back but stops the terminal's tone
+  // player and frees its ncurses screen before the process ends.
   static std::unique_ptr<Platform> platform;
   try {
     try {
@@ -41,7 +46,7 @@ int main() {
       return 1;
     }
     StartConsole(*platform, font);
-    static RaceState race;
+    RaceState race;
     RaceControl(BuildOptions(), race);
   } catch (const std::bad_alloc&) {
     // A limit on memory: every log line so far is in its file; the display
