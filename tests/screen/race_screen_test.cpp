@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "laplog/lap_log.hpp"
 #include "platform/cp437.hpp"

@@ -49,8 +49,9 @@ class Operator {
     return raceStart_;
   }
 
-  // Keys `seconds` of race time after the start of the race last started,
-  // half a hundredth late so the clock reads exactly that hundredth.
+  // Keys `seconds` of race time after the start of the race last started
+  // with StartRace, half a hundredth late so the clock reads exactly that
+  // hundredth.
   void TypeInRace(double seconds, std::string_view utf8) { Type(raceStart_ + seconds + 0.005, utf8); }
 
  private:
