@@ -111,6 +111,16 @@ class WindowProgram:
         self.xdotool("windowfocus", "--sync", self.window())
         self.xdotool("type", "--delay", delay, text)
 
+    def press_until_end(self, name, timeout=10.0):
+        """The key again and again until the program ends: for a wait that
+        only counts keys pressed after it began."""
+        deadline = time.monotonic() + timeout
+        while not select.select([self.pidfd], [], [], 0.2)[0]:
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"{self.argv[0]} did not end on {name!r} within {timeout} s")
+            subprocess.run(["xdotool", "key", "--window", self.window(), name], env=self.session.env(),
+                           capture_output=True)
+
     def geometry(self):
         """(x, y, width, height) of the window."""
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window()], env=self.session.env(),
