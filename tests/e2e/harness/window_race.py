@@ -47,14 +47,15 @@ def dialogue(program, laps, first, second):
     program.keys(*[k for reply in (str(laps), first, second) for k in (*reply, "Return")])
 
 
-def countdown(session, program):
-    """"s", then a blank ends each of the four pauses. A pause counts only
-    keys pressed after it began, and it begins by showing the lamps' state
-    (the outlines, then each lamp filled), so each blank waits for that."""
+def countdown(session, program, pauses=4):
+    """"s", then a blank ends each of the first `pauses` of the four pauses
+    (all four: the race runs). A pause counts only keys pressed after it
+    began, and it begins by showing the lamps' state (the outlines, then each
+    lamp filled), so each blank waits for that."""
     program.keys("s")
     red_y, red = LAMPS["red"]
     wait_until(lambda: shows(program, LAMP_X + LAMP_RADIUS, red_y, red), "the countdown's outlines", 15)
-    for lights, lamp in zip(COUNTDOWN_LIGHTS, ["red", "yellow", "green", None]):
+    for lights, lamp in list(zip(COUNTDOWN_LIGHTS, ["red", "yellow", "green", None]))[:pauses]:
         program.keys("space")
         session.wait_lights(lights)
         if lamp:
