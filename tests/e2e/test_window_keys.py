@@ -10,7 +10,7 @@ import re
 import signal
 import time
 
-from harness.window import probe, require, wait_until
+from harness.window import require, wait_until
 
 # xdotool keys, then the PollKey results they give. The probe starts with the
 # status byte 0x40 (Caps Lock) and waits in Pause(0): the first key must wake
@@ -53,18 +53,10 @@ def results(path):
     return path.read_text().splitlines() if path.exists() else []
 
 
-def start_probe(session, *options):
-    ready = session.folder / f"ready.{len(session.programs)}"
-    program = session.launch([probe(), "window", *options, "--ready", ready])
-    wait_until(lambda: ready.exists() and ready.stat().st_size > 0, "the probe getting ready")
-    program.window()
-    return program
-
-
 def test_keys_reach_pollkey_as_cp437_a_clock_pass_waits_a_hundredth_sighup_ends(window_session):
     require("Xvfb", "xdotool")
     keys, poll = window_session.folder / "keys", window_session.folder / "poll"
-    program = start_probe(window_session, "--flags", "40", "--keys", keys, "--poll-check", poll, "--wait-key")
+    program = window_session.launch_probe("--flags", "40", "--keys", keys, "--poll-check", poll, "--wait-key")
 
     # About 10 ms a pass, and nearly every pass a new reading (a wait that
     # ended early or slept past a hundredth would show).
@@ -86,7 +78,7 @@ def test_keys_reach_pollkey_as_cp437_a_clock_pass_waits_a_hundredth_sighup_ends(
 def test_fast_keys_keep_order_refused_characters_give_nothing_f11_covers_the_screen(window_session):
     require("Xvfb", "xdotool")
     keys = window_session.folder / "keys"
-    program = start_probe(window_session, "--keys", keys)
+    program = window_session.launch_probe("--keys", keys)
 
     # "Gg" 100 times with no time between the keys, as a lap sensor may: each
     # letter as shifted at its own moment, none lost.
@@ -123,7 +115,7 @@ def test_fast_keys_keep_order_refused_characters_give_nothing_f11_covers_the_scr
 
 def test_failing_call_reports_after_a_key(window_session):
     require("Xvfb", "xdotool")
-    program = start_probe(window_session, "--fail")
+    program = window_session.launch_probe("--fail")
     # The report waits for a key that comes after its wait began: pressed
     # until the probe ends.
     program.press_until_end("space")

@@ -5,16 +5,9 @@ import signal
 
 import pytest
 
-from harness.window import probe, require, wait_lines, wait_until
+from harness.window import require, wait_lines, wait_until
 
 OFF = (0, 0, 0, "00000000")
-
-
-def start_probe(session, *options):
-    ready = session.folder / f"ready.{len(session.programs)}"
-    program = session.launch([probe(), "window", *options, "--ready", ready])
-    wait_until(lambda: ready.exists() and ready.stat().st_size > 0, "the probe getting ready")
-    return program
 
 
 # Status byte, then (caps, num, scroll). Bits other than the locks
@@ -29,7 +22,7 @@ def start_probe(session, *options):
 def test_status_byte_lights_the_locks_and_the_end_turns_them_off(window_session, flags, lights):
     require("Xvfb", "xdotool", "xset")
     assert window_session.lights() == OFF, "the lights are not off at the start"
-    program = start_probe(window_session, "--flags", flags)
+    program = window_session.launch_probe("--flags", flags)
     caps, num, scroll = lights
     expected = (*lights, f"{caps | num << 1 | scroll << 2:08X}")
     wait_until(lambda: window_session.lights() == expected, f"the lights {expected} (now {window_session.lights()})", 5)
@@ -41,13 +34,13 @@ def test_status_byte_lights_the_locks_and_the_end_turns_them_off(window_session,
 def test_caps_lock_found_at_the_start_shifts_letters_and_stays(window_session):
     require("Xvfb", "xdotool", "xset")
     # Left on by a probe killed before it could restore anything.
-    killed = start_probe(window_session, "--flags", "40")
+    killed = window_session.launch_probe("--flags", "40")
     killed.signal(signal.SIGKILL)
     killed.wait_exit()
     assert window_session.lights() == (1, 0, 0, "00000001"), "Caps Lock is not on before the start"
 
     keys = window_session.folder / "keys"
-    program = start_probe(window_session, "--keys", keys)
+    program = window_session.launch_probe("--keys", keys)
     program.keys("g")
     wait_lines(keys, 1, 5)
     assert keys.read_text() == "47\n", "\"g\" with Caps Lock on at the start"

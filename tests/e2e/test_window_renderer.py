@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.window import probe, require, wait_until
+from harness.window import require
 
 
 def gl_mapped(pid):
@@ -24,9 +24,7 @@ def gl_mapped(pid):
 ], ids=["default_loads_no_gl", "renderer_asked_for_loads_gl", "accelerated_framebuffer_asked_for_loads_gl"])
 def test_gl_is_loaded_only_when_the_environment_asks(window_session, environment, gl):
     require("Xvfb")
-    ready = window_session.folder / "ready"
-    program = window_session.launch([probe(), "window", "--ready", ready, "--wait-key"], env=environment)
-    wait_until(lambda: ready.exists() and ready.stat().st_size > 0, "the probe getting ready")
+    program = window_session.launch_probe("--wait-key", env=environment)
     mapped = gl_mapped(program.pid)
     peak = re.search(r"VmHWM:\s+(\d+)", Path(f"/proc/{program.pid}/status").read_text()).group(1)
     print(f"{'GL' if mapped else 'no GL'}, peak {int(peak) * 1024 / 1e6:.1f} MB")

@@ -214,6 +214,16 @@ class WindowSession:
         self.programs.append(program)
         return program
 
+    def launch_probe(self, *options, env=None):
+        """The probe in a window with the options; returns once it has shown
+        its picture (its --ready file)."""
+        ready = self.folder / f"ready.{len(self.programs)}"
+        program = self.launch([probe(), "window", *options, "--ready", ready], env=env)
+        wait_until(lambda: (ready.exists() and ready.stat().st_size > 0) or program.ended(), "the probe getting ready")
+        if program.ended():
+            raise AssertionError(f"the probe ended before it was ready: {program.stderr}")
+        return program
+
     def lights(self):
         """(caps, num, scroll, LED mask) as `xset q` shows them."""
         out = subprocess.run(["xset", "q"], env=self.env(), capture_output=True, text=True, check=True).stdout
