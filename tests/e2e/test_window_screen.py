@@ -35,12 +35,11 @@ def test_unreachable_display_is_refused_with_a_message(window_session):
 def test_window_equals_the_model_at_first_size_resized_and_after_a_change(window_session, screen):
     require("Xvfb", "xdotool", "import", "convert", "compare")
     folder = window_session.folder
-    dump, shown = folder / screen, folder / f"{screen}.ready"
+    dump = folder / screen
     options = ["--update", folder / "update"] if screen == "graphics" else ["--text"]
     # Waiting for a key the whole time: the redraw after the resize and the
     # signal at the end must both wake the long wait.
-    program = window_session.launch([probe(), "window", *options, "--dump", dump, "--ready", shown, "--wait-key"])
-    wait_until(lambda: ready(shown), "the probe getting ready")
+    program = window_session.launch_probe(*options, "--dump", dump, "--wait-key")
     picture = folder / f"{screen}.ppm"
 
     _, _, width, height = program.geometry()
