@@ -1,9 +1,11 @@
 // Failures of the lap logs on the real file system: each ends the program
 // with its message and exit status 1, and nothing already in a log is lost.
-// Mounting the small and the read-only file systems needs root; where mounting
-// is not permitted these tests fail.
+// The small and the read-only file systems are tmpfs mounts in a user and
+// mount namespace of the test's own, so they run alike for root and for a
+// plain user; where the kernel refuses such namespaces these tests fail.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -24,10 +27,39 @@ namespace {
 
 const std::string kOld = "Tabelle vom Vortag\r\n";
 
+bool WriteProcFile(const char* path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Enters a new user and mount namespace, once for the process, in which it
+// holds the capability to mount: the user keeps its own ids, and no mount
+// reaches the rest of the system. Returns what failed, or "" on success.
+const std::string& EnterMountNamespace() {
+  static const std::string failure = []() -> std::string {
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    // An unprivileged process may map its group only with setgroups denied.
+    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1\n") ||
+        !WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1\n")) {
+      return "cannot map the user into its namespace";
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("private mounts: ") + std::strerror(errno);
+    }
+    return "";
+  }();
+  return failure;
+}
+
 // A tmpfs mounted on a folder of its own, left again at the end.
 class Mount {
  public:
-  Mount(const std::filesystem::path& at, const char* options) : at_(at) {
+  Mount(const std::filesystem::path& at, const char* options) : at_(at), error_(EnterMountNamespace()) {
+    if (!error_.empty()) return;
     std::filesystem::create_directory(at_);
     mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0;
     if (!mounted_) error_ = std::strerror(errno);
