@@ -53,19 +53,25 @@ def terminal_environment(extra=None):
 class Terminal:
     """One program with the pty as its controlling terminal."""
 
-    def __init__(self, argv, cwd, env=None, rows=ROWS, columns=COLUMNS):
+    def __init__(self, argv, cwd, env=None, rows=ROWS, columns=COLUMNS, stderr=None):
+        """`stderr` names a file for the program's standard error instead of
+        the terminal."""
         self.argv = list(argv)
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.modes_before = termios.tcgetattr(slave)
+        error = open(stderr, "wb") if stderr else slave
 
         def controlling_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(
             self.argv, cwd=cwd, env=env if env is not None else terminal_environment(),
-            stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+            stdin=slave, stdout=slave, stderr=error, start_new_session=True,
             preexec_fn=controlling_terminal, close_fds=True)
         os.close(slave)
+        if stderr:
+            error.close()
         self.pidfd = os.pidfd_open(self.process.pid)
         self.screen = Screen(columns, rows)
         self.stream = Stream(self.screen)
@@ -132,6 +138,10 @@ class Terminal:
     def type(self, text):
         """The keys as typed, "\\r" for Enter; UTF-8 like a terminal sends it."""
         os.write(self.master, text.encode("utf-8"))
+
+    def modes(self):
+        """The terminal's modes as they stand (tcgetattr)."""
+        return termios.tcgetattr(self.master)
 
     # -- the end
 
