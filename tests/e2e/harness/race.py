@@ -58,11 +58,17 @@ def wait_race_clock(term, seconds):
     term.wait_for(lambda: (race_clock(term) or 0) >= seconds, f"race clock at {seconds} s", seconds + 10)
 
 
-def lap(term, key):
-    """One lap key; returns when the board shows the lane's new count."""
+def lap(term, key, lockout=0.0):
+    """One lap key; returns when the board shows the lane's new count. With
+    a lap-key lockout (rundomat's 0.3 s) the key waits until the race clock
+    shows it over since the lap before, of either lane."""
+    if lockout:
+        after = getattr(term, "last_lap_clock", 0.0) + lockout + 0.05
+        term.wait_for(lambda: (race_clock(term) or 0) > after, "the lap-key lockout over", lockout + 10)
     before = laps_shown(term, key) or 0
     term.type(key)
     term.wait_for(lambda: laps_shown(term, key) == before + 1, f"lap {before + 1} of {key!r} on the board")
+    term.last_lap_clock = race_clock(term) or 0.0
 
 
 def finish(term, again):

@@ -50,6 +50,12 @@ def terminal_environment(extra=None):
     return env
 
 
+def shell_status(returncode):
+    """An exit status as a shell gives it: 128 + the signal that ended the
+    process."""
+    return 128 - returncode if returncode < 0 else returncode
+
+
 class Terminal:
     """One program with the pty as its controlling terminal."""
 
@@ -163,7 +169,12 @@ class Terminal:
             if self.pidfd in readable:
                 while self.pump(0):  # what it wrote last
                     pass
-                return self.process.wait()
+                return shell_status(self.process.wait())
+
+    def wait_state(self, condition, what, timeout=10.0):
+        """Until `condition()` holds for a state that no output announces (a
+        file, the process), reading the screen on meanwhile."""
+        self.wait_for(condition, what, timeout, poll=0.02)
 
     def close(self):
         """Ends the program if it still runs and frees the terminal."""
