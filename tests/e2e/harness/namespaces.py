@@ -2,6 +2,8 @@
 root, with a mount namespace of its own, where tmpfs mounts and bind mounts of
 single files are allowed and seen by nobody else."""
 import shutil
+import subprocess
+from pathlib import Path
 
 
 def tool(name):
@@ -17,3 +19,31 @@ def with_mounts(setup, argv):
     tool("mount")
     return [tool("unshare"), "--map-root-user", "--mount", "--propagation", "private", "--",
             tool("sh"), "-ec", setup + '\nexec "$@"', "with-mounts", *map(str, argv)]
+
+
+class MountNamespace:
+    """A user and mount namespace held open by a sleeping process, after the
+    shell commands `setup` ran in it; programs are started in it with
+    `argv()`, and the test reaches its files through `path()` (the holder's
+    view of the file system), also after those programs have ended."""
+
+    def __init__(self, setup):
+        self.holder = subprocess.Popen(with_mounts(setup + "\necho ready", ["sleep", "infinity"]),
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.holder.stdout.readline()
+        if line != "ready\n":
+            self.holder.kill()
+            raise AssertionError(f"the mount namespace did not come up: {self.holder.communicate()[1]}")
+
+    def path(self, path):
+        return Path(f"/proc/{self.holder.pid}/root") / Path(path).relative_to("/")
+
+    def argv(self, argv, cwd):
+        """argv run in the namespace in folder `cwd` (a folder entered before
+        would stay the one below the mounts)."""
+        return [tool("nsenter"), "-t", str(self.holder.pid), "-U", "-m", "--preserve-credentials", "--",
+                tool("sh"), "-c", 'cd "$0" && exec "$@"', str(cwd), *map(str, argv)]
+
+    def close(self):
+        self.holder.kill()
+        self.holder.wait()
