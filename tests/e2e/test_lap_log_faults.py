@@ -161,7 +161,9 @@ def test_a_read_only_folder_is_reported_and_left_alone(start, namespace, tmp_pat
     folder = tmp_path / "rofs"
     folder.mkdir()
     space = namespace(f"mount -t tmpfs -o size=64k rundomat-test '{folder}'\n"
-                      f"cp '{tmp_path}/earlier' '{folder}/f2.rnd'\nmount -o remount,ro '{folder}'")
+                      f"cp '{tmp_path}/earlier' '{folder}/f2.rnd'\n"
+                      # A user namespace may not remount the tmpfs itself read-only, but a bind of it.
+                      f"mount --bind '{folder}' '{folder}'\nmount -o remount,bind,ro '{folder}'")
     term = start("rofolder", folder, space.argv([program("rundomat")], folder))
     dialogue(term)
     ends_reported(term, NO_ACCESS)

@@ -149,6 +149,20 @@ class Terminal:
         """The terminal's modes as they stand (tcgetattr)."""
         return termios.tcgetattr(self.master)
 
+    def resize(self, rows, columns):
+        """The terminal's new size; the kernel tells the program by SIGWINCH."""
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.screen.resize(rows, columns)
+
+    def settle(self, quiet=0.2, timeout=10.0):
+        """Reads until the program has written nothing for `quiet` seconds: the
+        screen stands as the program left it, for a look at what it must not
+        show."""
+        deadline = time.monotonic() + timeout
+        while self.pump(min(quiet, deadline - time.monotonic())):
+            if time.monotonic() > deadline:
+                raise HarnessError(f"the screen did not settle within {timeout} s\n{self.report()}")
+
     # -- the end
 
     def ended(self):
