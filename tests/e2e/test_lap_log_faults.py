@@ -15,13 +15,11 @@ from harness import race
 from harness.lap_logs import lap_rows
 from harness.namespaces import MountNamespace, tool
 from harness.programs import program
-from harness.terminal import terminal_environment
 
 FULL = "Diskette/Festplatte voll in Modul RUNDOMAT an Adresse 3000:0070"
 NO_ACCESS = "Pfad-/Datei-Zugriffsfehler in Modul RUNDOMAT an Adresse 3000:0050"
 TAKEN = "Zugriff nicht gestattet in Modul RUNDOMAT an Adresse 3000:0060"
 PROMPT = "Beliebige Taste zum Fortsetzen drücken"
-LOCKOUT = 0.3  # rundomat's lap-key lockout
 # An earlier run's table, which every case must keep.
 EARLIER = ("┌─Rundomatika⌐─Alt─────────┐\r\n│Vom: 03-04-2024 20:15:00      │\r\n"
            "│  1        12.340       12.340│\r\n└──┘\r\n").encode("cp437")
@@ -186,8 +184,8 @@ def test_a_second_rundomat_in_the_folder_leaves_the_first_its_logs(start, tmp_pa
     assert (f1.read_bytes(), f2.read_bytes()) == (f1_before, f2_before), "the second rundomat changed the logs"
     # The first goes on: a race with two laps, then the farewell.
     race.start_race(first)
-    race.lap(first, "g", LOCKOUT)
-    race.lap(first, "g", LOCKOUT)
+    race.lap(first, "g", race.LOCKOUT)
+    race.lap(first, "g", race.LOCKOUT)
     first.wait_for(lambda: f1.read_bytes().count(b"\n") >= 4 + 4 + 2, "two lap rows in f1.rnd", poll=0.02)
     first.type("s")
     first.wait_text("hat gewonnen!!!")

@@ -12,8 +12,6 @@ import pytest
 from harness import race
 from harness.programs import program
 
-LOCKOUT = 0.3  # rundomat's lap-key lockout
-
 
 def check_log(path, name, rows):
     """The header of four lines, then exactly `rows` lap rows numbered 1 on,
@@ -40,7 +38,7 @@ def test_a_kill_during_the_race_keeps_every_lap_row_shown(terminal, tmp_path, si
     term.wait_text("im Stoppmodus")
     race.start_race(term)
     for key in "gGgGg":
-        race.lap(term, key, LOCKOUT)
+        race.lap(term, key, race.LOCKOUT)
     f1, f2 = tmp_path / "f1.rnd", tmp_path / "f2.rnd"
     term.wait_state(lambda: lines_in(f1) >= 7 and lines_in(f2) >= 6, "the lap rows in f1.rnd and f2.rnd")
     os.kill(term.process.pid, signal_number)

@@ -11,7 +11,6 @@ from harness.lap_logs import lap_rows
 from harness.programs import program
 from harness.terminal import terminal_environment
 
-LOCKOUT = 0.3  # rundomat's lap-key lockout
 TOO_SMALL = "The terminal is 70x20, too small: rundomat needs 80x30."
 
 
@@ -41,14 +40,13 @@ def test_a_race_without_sound_runs_to_the_farewell(terminal, tmp_path, driver, r
     term.type("3\rAnna\rBert\r")
     term.wait_text("im Stoppmodus")
     race.start_race(term)
-    race.lap(term, "g", LOCKOUT)
+    race.lap(term, "g", race.LOCKOUT)
     term.wait_state(lambda: rows_in(f1) >= 5, "the first lap row in f1.rnd")
     wait_laps(term, 1)
     if resize:
         # The clock is not shown while the terminal is too small: the lockout
         # is waited out before.
-        lap_clock = race.race_clock(term)
-        term.wait_for(lambda: (race.race_clock(term) or 0) > lap_clock + LOCKOUT + 0.05, "the lockout over")
+        race.wait_lockout(term, race.LOCKOUT)
         term.resize(20, 70)
         term.wait_text("too small")
         assert term.row(1).rstrip() == TOO_SMALL
@@ -61,11 +59,10 @@ def test_a_race_without_sound_runs_to_the_farewell(terminal, tmp_path, driver, r
         term.wait_text("gefahrene Runden")
         term.last_lap_clock = race.race_clock(term) or 0.0
     else:
-        race.lap(term, "g", LOCKOUT)
+        race.lap(term, "g", race.LOCKOUT)
         term.wait_state(lambda: rows_in(f1) >= 6, "the second lap row in f1.rnd")
     wait_laps(term, 2)
-    after = term.last_lap_clock + LOCKOUT + 0.05
-    term.wait_for(lambda: (race.race_clock(term) or 0) > after, "the lockout over")
+    race.wait_lockout(term, race.LOCKOUT)
     term.type("g")
     term.wait_text("Anna       hat gewonnen!!!")
     term.type("x\r")

@@ -16,7 +16,6 @@ from harness import race
 from harness.lap_logs import lap_rows
 from harness.programs import program
 
-LOCKOUT = 0.3  # rundomat's lap-key lockout
 EARLIER = "┌─Rundomatika⌐─Alt─────────┐\r\n│  1        12.340       12.340│\r\n└──┘\r\n".encode("cp437")
 
 
@@ -33,7 +32,7 @@ def race_until_signal(terminal, folder, signal_number):
     term.wait_text("im Stoppmodus")
     race.start_race(term)
     for key in "gGgGg":
-        race.lap(term, key, LOCKOUT)
+        race.lap(term, key, race.LOCKOUT)
     term.wait_state(lambda: lines_in(folder / "f1.rnd") >= 3 + 4 + 3 and lines_in(folder / "f2.rnd") >= 4 + 2,
                     "the lap rows in the logs")
     before = ((folder / "f1.rnd").read_bytes(), (folder / "f2.rnd").read_bytes())
@@ -67,7 +66,7 @@ def test_an_ignored_signal_lets_the_race_go_on(terminal, tmp_path, signal_number
     folder = tmp_path / "logs"
     folder.mkdir()
     term, _ = race_until_signal(terminal, folder, signal_number)
-    race.lap(term, "g", LOCKOUT)
+    race.lap(term, "g", race.LOCKOUT)
     term.wait_state(lambda: lines_in(folder / "f1.rnd") >= 3 + 4 + 4, "the fourth lap row in f1.rnd")
     assert lap_rows((folder / "f1.rnd").read_bytes())[0] == 4
     os.kill(term.process.pid, signal.SIGTERM)
