@@ -21,6 +21,21 @@ def with_mounts(setup, argv):
             tool("sh"), "-ec", setup + '\nexec "$@"', "with-mounts", *map(str, argv)]
 
 
+def own_dev(scratch, nodes):
+    """Shell commands that put a /dev of its own in place: this machine's
+    null, zero, random and urandom bound singly (a user namespace refuses a
+    bind of all /dev), and a snd/ folder holding only the named empty files.
+    The tmpfs is not world-writable: a sticky /dev would refuse to open the
+    bound nodes for writing."""
+    lines = [f"mount -t tmpfs -o mode=755 rundomat-dev '{scratch}'"]
+    for node in ("null", "zero", "random", "urandom"):
+        lines += [f"touch '{scratch}/{node}'", f"mount --bind /dev/{node} '{scratch}/{node}'"]
+    lines.append(f"mkdir '{scratch}/snd'")
+    lines += [f"touch '{scratch}/snd/{node}'" for node in nodes]
+    lines.append(f"mount -n --move '{scratch}' /dev")
+    return "\n".join(lines)
+
+
 class MountNamespace:
     """A user and mount namespace held open by a sleeping process, after the
     shell commands `setup` ran in it; programs are started in it with
