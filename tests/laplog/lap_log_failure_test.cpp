@@ -1,9 +1,10 @@
 // Failures of the lap logs on the real file system: each ends the program
 // with its message and exit status 1, and nothing already in a log is lost.
-// Mounting the small and the read-only file systems needs root; where mounting
-// is not permitted these tests fail.
+// The small and the read-only file systems are mounted in a user and mount
+// namespace of the test's own, so the tests run as root and as any user.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -24,24 +26,57 @@ namespace {
 
 const std::string kOld = "Tabelle vom Vortag\r\n";
 
+bool WriteProcFile(const char* path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  return static_cast<bool>(file.flush());
+}
+
+// Once a process: a user namespace that maps the user to root, with a mount
+// namespace whose mounts nobody else sees. Empty when it worked, else why not.
+std::string EnterOwnMountNamespace() {
+  static const std::string error = [] {
+    const auto uid = getuid();
+    const auto gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+      return std::string("the namespace's id maps cannot be written");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("private mounts: ") + std::strerror(errno);
+    }
+    return std::string();
+  }();
+  return error;
+}
+
 // A tmpfs mounted on a folder of its own, left again at the end.
 class Mount {
  public:
   Mount(const std::filesystem::path& at, const char* options) : at_(at) {
     std::filesystem::create_directory(at_);
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
+    error_ = EnterOwnMountNamespace();
+    if (!error_.empty()) return;
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0 ? 1 : 0;
+    if (mounted_ == 0) error_ = std::strerror(errno);
   }
   ~Mount() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    for (; mounted_ > 0; --mounted_) umount2(at_.c_str(), MNT_DETACH);
   }
-  bool mounted() const { return mounted_; }
+  bool mounted() const { return mounted_ > 0; }
   const std::string& error() const { return error_; }
-  bool RemountReadOnly() { return mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  // A user namespace may not make the tmpfs itself read-only, but a bind of it.
+  bool RemountReadOnly() {
+    if (mount(at_.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    ++mounted_;
+    return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
 
  private:
   std::filesystem::path at_;
-  bool mounted_ = false;
+  int mounted_ = 0;  // the mounts on `at_`, the tmpfs and its read-only bind
   std::string error_;
 };
 
