@@ -1,7 +1,8 @@
 // Failures of the lap logs on the real file system: each ends the program
 // with its message and exit status 1, and nothing already in a log is lost.
-// The small and the read-only file systems are mounted in a user and mount
-// namespace of the test's own, so the tests run as root and as any user.
+// The small and the read-only file systems are tmpfs mounts in a user and
+// mount namespace of the test's own, so they run alike for root and for a
+// plain user; where the kernel refuses such namespaces these tests fail.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -27,56 +28,52 @@ namespace {
 const std::string kOld = "Tabelle vom Vortag\r\n";
 
 bool WriteProcFile(const char* path, const std::string& text) {
-  std::ofstream file(path);
-  file << text;
-  return static_cast<bool>(file.flush());
+  std::ofstream out(path);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
 }
 
-// Once a process: a user namespace that maps the user to root, with a mount
-// namespace whose mounts nobody else sees. Empty when it worked, else why not.
-std::string EnterOwnMountNamespace() {
-  static const std::string error = [] {
-    const auto uid = getuid();
-    const auto gid = getgid();
+// Enters a new user and mount namespace, once for the process, in which it
+// holds the capability to mount: the user keeps its own ids, and no mount
+// reaches the rest of the system. Returns what failed, or "" on success.
+const std::string& EnterMountNamespace() {
+  static const std::string failure = []() -> std::string {
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    // An unprivileged process may map its group only with setgroups denied.
     if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-      return std::string("the namespace's id maps cannot be written");
+        !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1\n") ||
+        !WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1\n")) {
+      return "cannot map the user into its namespace";
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       return std::string("private mounts: ") + std::strerror(errno);
     }
-    return std::string();
+    return "";
   }();
-  return error;
+  return failure;
 }
 
 // A tmpfs mounted on a folder of its own, left again at the end.
 class Mount {
  public:
-  Mount(const std::filesystem::path& at, const char* options) : at_(at) {
-    std::filesystem::create_directory(at_);
-    error_ = EnterOwnMountNamespace();
+  Mount(const std::filesystem::path& at, const char* options) : at_(at), error_(EnterMountNamespace()) {
     if (!error_.empty()) return;
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0 ? 1 : 0;
-    if (mounted_ == 0) error_ = std::strerror(errno);
+    std::filesystem::create_directory(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
   }
   ~Mount() {
-    for (; mounted_ > 0; --mounted_) umount2(at_.c_str(), MNT_DETACH);
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
   }
-  bool mounted() const { return mounted_ > 0; }
+  bool mounted() const { return mounted_; }
   const std::string& error() const { return error_; }
-  // A user namespace may not make the tmpfs itself read-only, but a bind of it.
-  bool RemountReadOnly() {
-    if (mount(at_.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-    ++mounted_;
-    return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-  }
+  bool RemountReadOnly() { return mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
   std::filesystem::path at_;
-  int mounted_ = 0;  // the mounts on `at_`, the tmpfs and its read-only bind
+  bool mounted_ = false;
   std::string error_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "race/race_control.hpp"
 #include "tests/laplog/log_test_support.hpp"
+#include "tests/support/operator.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -58,6 +59,15 @@ void ScriptSecondRun(SimulatedPlatform& platform) {
   op.Type(5, "b");
 }
 
+// The run ended by itself with status 0, the logs as the fixtures
+// `run`_f1.rnd and `run`_f2.rnd.
+void ExpectEndedWithLogs(const RunResult& result, const std::string& run) {
+  ASSERT_TRUE(result.ended) << "timed out: " << result.timedOut;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadBytes("f1.rnd"), Fixture(run + "_f1.rnd"));
+  EXPECT_EQ(ReadBytes("f2.rnd"), Fixture(run + "_f2.rnd"));
+}
+
 class LapLogRunTest : public ::testing::Test {
  protected:
   TemporaryFolder folder;
@@ -66,11 +76,7 @@ class LapLogRunTest : public ::testing::Test {
 TEST_F(LapLogRunTest, ARunOfTwoRacesAppendsOneTablePerRaceToEachLog) {
   SimulatedPlatform platform;
   ScriptFirstRun(platform);
-  const RunResult run = RunRaceProgram(platform);
-  ASSERT_TRUE(run.ended) << "timed out: " << run.timedOut;
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadBytes("f1.rnd"), Fixture("run1_f1.rnd"));
-  EXPECT_EQ(ReadBytes("f2.rnd"), Fixture("run1_f2.rnd"));
+  ExpectEndedWithLogs(RunRaceProgram(platform), "run1");
 }
 
 TEST_F(LapLogRunTest, ASecondRunAppendsAndLeavesTheFirstUntouched) {
@@ -80,11 +86,7 @@ TEST_F(LapLogRunTest, ASecondRunAppendsAndLeavesTheFirstUntouched) {
 
   SimulatedPlatform second(LocalTime{2024, 3, 6, 8, 15, 30, 0});
   ScriptSecondRun(second);
-  const RunResult run = RunRaceProgram(second);
-  ASSERT_TRUE(run.ended) << "timed out: " << run.timedOut;
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadBytes("f1.rnd"), Fixture("run2_f1.rnd"));
-  EXPECT_EQ(ReadBytes("f2.rnd"), Fixture("run2_f2.rnd"));
+  ExpectEndedWithLogs(RunRaceProgram(second), "run2");
 }
 
 }  // namespace

@@ -24,18 +24,18 @@ namespace {
 // precision holds every hundredth well inside three decimals.
 constexpr LocalTime kMidnight{2024, 3, 5, 0, 0, 0, 0};
 
-// The dialogue is typed at 0 s and its closing pause ends just before 1 s;
+// The dialogue is typed ahead and its closing pause ends just before 1 s;
 // "s" at 2 s with every countdown pause ended by Shift starts the race at 4 s.
 constexpr double kRaceStart = 4.0;
 
-// A race run starting at midnight, with keys at race times.
-class LoadRun : public RaceRun {
+// A race of Anna and Bert without a lap target in a run from midnight,
+// started at kRaceStart.
+class RaceFromMidnight : public RaceRun {
  public:
-  explicit LoadRun(std::optional<float> lockout) : RaceRun(lockout, kMidnight) {}
-
-  // A key `seconds` of race time after the start, half a hundredth late so the
-  // clock reads exactly that hundredth.
-  void Key(double seconds, std::string_view keys) { Type(kRaceStart + seconds + 0.005, keys); }
+  explicit RaceFromMidnight(std::optional<float> lockout) : RaceRun(lockout, kMidnight) {
+    AnswerDialogueAhead("0", "Anna", "Bert");
+    StartRace(2);
+  }
 };
 
 // Large logs: the first line that differs, readable, instead of a diff of
@@ -139,11 +139,9 @@ TEST_P(HeldLapKey, CountsOncePerLockoutOrEveryRepeat) {
   std::vector<long> splits;
   for (long i = 0; i < c.laps; ++i) splits.push_back(1000 + (20 * i + 3) / 6);
 
-  LoadRun run(c.lockout);
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);
-  for (int i = 0; i < kRepeats; ++i) run.Key(10 + i / 30.0, "g");
-  run.Key(620, "s");
+  RaceFromMidnight run(c.lockout);
+  for (int i = 0; i < kRepeats; ++i) run.TypeInRace(10 + i / 30.0, "g");
+  run.TypeInRace(620, "s");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 621).timedOut);  // in the finish question
 
   EXPECT_EQ(run.race.lane1.lapsDriven, static_cast<float>(c.laps));
@@ -151,42 +149,31 @@ TEST_P(HeldLapKey, CountsOncePerLockoutOrEveryRepeat) {
   if (c.lockout) {
     EXPECT_EQ(run.race.lastLapKeyTime, 4.0f + 609.97f);
   }
-  EXPECT_EQ(Rows(8, 15), BoardRow("  Startzeit          :", " 00:00:04", " 00:00:04") + "\n" +
-                             BoardRow("  Rennzeit           :", "  620.000", "  620.000") + "\n" +
-                             BoardRow("  Zwischenzeit       :", c.lane1[0], "") + "\n" +
-                             BoardRow("  gefahrene Runden   :", c.lane1[1], "") + "\n" +
-                             BoardRow("  zu fahrende Runden :", c.lane1[2], "") + "\n" +
-                             BoardRow("  letzte Rundenzeit  :", c.lane1[3], "") + "\n" +
-                             BoardRow("  mittlere Rundenzeit:", c.lane1[4], "") + "\n" +
-                             BoardRow("  beste Rundenzeit   :", c.lane1[5], ""));
+  EXPECT_EQ(Rows(8, 9), BoardRows(8, 9, {" 00:00:04", "  620.000"}, {" 00:00:04", "  620.000"}));
+  EXPECT_EQ(Rows(10, 15), BoardRows(10, 15, c.lane1, {}));
   ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits));
   EXPECT_EQ(ReadBytes("f2.rnd"), Header("Bert", "00:00:01"));
 }
 
 TEST(Load, TenThousandLapsInOneRaceShowPercentAbove999) {
-  LoadRun run(std::nullopt);
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);
+  RaceFromMidnight run(std::nullopt);
   // Participant 1 every hundredth from 1 s on, participant 2 every tenth, a
   // quarter of a hundredth after participant 1's key of that moment.
   std::vector<long> splits1, splits2;
   for (int i = 0; i < 10000; ++i) {
-    run.Key(1 + i / 100.0, "g");
+    run.TypeInRace(1 + i / 100.0, "g");
     splits1.push_back(100 + i);
   }
   for (int i = 0; i < 1000; ++i) {
-    run.Type(kRaceStart + 1 + i / 10.0 + 0.0075, "G");
+    run.TypeInRace(1 + i / 10.0 + 0.0025, "G");
     splits2.push_back(100 + 10 * i);
   }
-  run.Key(101, "s");
+  run.TypeInRace(101, "s");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 102).timedOut);
 
-  EXPECT_EQ(Rows(10, 15), BoardRow("  Zwischenzeit       :", "  100.990", "  100.900") + "\n" +
-                              BoardRow("  gefahrene Runden   :", "      %10000", "      %1000") + "\n" +
-                              BoardRow("  zu fahrende Runden :", "      %-10000", "      %-1000") + "\n" +
-                              BoardRow("  letzte Rundenzeit  :", "    0.010", "    0.100") + "\n" +
-                              BoardRow("  mittlere Rundenzeit:", "    0.010", "    0.101") + "\n" +
-                              BoardRow("  beste Rundenzeit   :", "    0.010", "    0.100"));
+  EXPECT_EQ(Rows(10, 15),
+            BoardRows(10, 15, {"  100.990", "      %10000", "      %-10000", "    0.010", "    0.010", "    0.010"},
+                      {"  100.900", "      %1000", "      %-1000", "    0.100", "    0.101", "    0.100"}));
   EXPECT_EQ(RowTrimmed(23), "   █                  Anna       hat gewonnen!!!");
   ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
   ExpectSameLog(ReadBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));
@@ -198,12 +185,12 @@ TEST(Load, NamesOfTheLongestLineInput) {
     name1 += static_cast<char>('0' + i % 10);
     name2 += static_cast<char>('a' + i % 10);
   }
-  LoadRun run(0.3f);
+  RaceRun run(0.3f, kMidnight);
   // A 256th character is refused with a beep.
-  run.Dialogue("1", name1 + "X", name2);
-  run.StartAt(2);
-  run.Key(5, "G");
-  run.Key(10, "j\r");
+  run.AnswerDialogueAhead("1", name1 + "X", name2);
+  run.StartRace(2);
+  run.TypeInRace(5, "G");
+  run.TypeInRace(10, "j\r");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 12).timedOut);  // stop mode of the second race
 
   EXPECT_EQ(run.platform.beeps(), 1);
@@ -258,10 +245,10 @@ TEST(Load, AThousandRacesAppendedToOneLogKeepEverythingBefore) {
   // What earlier runs left in the logs, byte for byte.
   const std::string earlier1 = Header("Alt", "23:59:58") + LapRow(1, 1234, 1234) + EmptySummary();
   const std::string earlier2 = Header("Ältere"_cp, "23:59:58") + EmptySummary();
-  LoadRun run(0.3f);
+  RaceRun run(0.3f, kMidnight);
   WriteBytes("f1.rnd", earlier1);
   WriteBytes("f2.rnd", earlier2);
-  run.Dialogue("0", "Anna", "Bert");
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
   // "n" every tenth of a second, then "b": each "n" closes the race's tables
   // and opens the next.
   for (int k = 0; k < 1000; ++k) run.Type(2 + 0.1 * k + 0.005, "n");
@@ -285,9 +272,7 @@ TEST(Load, AThousandRacesAppendedToOneLogKeepEverythingBefore) {
 }
 
 TEST(Load, KeysArrivingFasterThanTheLoopPollsAreNeitherLostNorReordered) {
-  LoadRun run(std::nullopt);
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);
+  RaceFromMidnight run(std::nullopt);
   // A hundred bursts a hundredth apart, thirty keys each at one instant; the
   // last burst ends the race and types the start of the finish answer.
   std::vector<long> splits1, splits2;
@@ -299,19 +284,17 @@ TEST(Load, KeysArrivingFasterThanTheLoopPollsAreNeitherLostNorReordered) {
       (second ? splits2 : splits1).push_back(500 + b);
     }
     if (b == 99) burst += "sEnde";
-    run.Key(5 + b / 100.0, burst);
+    run.TypeInRace(5 + b / 100.0, burst);
   }
   ASSERT_TRUE(run.RunUntil(kRaceStart + 10).timedOut);  // in the finish question
 
   const long laps1 = static_cast<long>(splits1.size()), laps2 = static_cast<long>(splits2.size());
   ASSERT_EQ(laps1 + laps2, 3000);
-  EXPECT_EQ(Rows(10, 13), BoardRow("  Zwischenzeit       :", "    5.990", "    5.990") + "\n" +
-                              BoardRow("  gefahrene Runden   :", "      " + LapsField(laps1),
-                                       "      " + LapsField(laps2)) +
-                              "\n" +
-                              BoardRow("  zu fahrende Runden :", "      %-" + std::to_string(laps1),
-                                       "      %-" + std::to_string(laps2)) +
-                              "\n" + BoardRow("  letzte Rundenzeit  :", "    0.000", "    0.000"));
+  EXPECT_EQ(Rows(10, 13), BoardRows(10, 13,
+                                     {"    5.990", "      " + LapsField(laps1), "      %-" + std::to_string(laps1),
+                                      "    0.000"},
+                                     {"    5.990", "      " + LapsField(laps2), "      %-" + std::to_string(laps2),
+                                      "    0.000"}));
   EXPECT_EQ(RowTrimmed(25), Question("Ende"));
   ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
   ExpectSameLog(ReadBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));

@@ -127,9 +127,29 @@ TEST(TerminalGrid, FollowsEveryFrameAndNamesTheCellsThatChanged) {
   }
 }
 
+// The PC's sixteen colours in their own order, each by the guns it lights and
+// whether it is the bright half; an ANSI colour number is red + 2 green +
+// 4 blue, plus 8 for the bright colours.
 TEST(TerminalColours, PcPaletteInAnsiOrder) {
-  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), expected[pc]) << pc;
+  struct PcColour {
+    const char* name;
+    bool red, green, blue, bright;
+  };
+  const PcColour palette[16] = {
+      {"black", false, false, false, false},       {"blue", false, false, true, false},
+      {"green", false, true, false, false},        {"cyan", false, true, true, false},
+      {"red", true, false, false, false},          {"magenta", true, false, true, false},
+      {"brown", true, true, false, false},         {"light grey", true, true, true, false},
+      {"dark grey", false, false, false, true},    {"light blue", false, false, true, true},
+      {"light green", false, true, false, true},   {"light cyan", false, true, true, true},
+      {"light red", true, false, false, true},     {"light magenta", true, false, true, true},
+      {"yellow", true, true, false, true},         {"white", true, true, true, true},
+  };
+  for (int pc = 0; pc < 16; ++pc) {
+    const PcColour& c = palette[pc];
+    EXPECT_EQ(AnsiColour(pc), int{c.red} + 2 * int{c.green} + 4 * int{c.blue} + 8 * int{c.bright})
+        << pc << " " << c.name;
+  }
 }
 
 }  // namespace

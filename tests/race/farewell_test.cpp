@@ -4,7 +4,6 @@
 
 #include "race/farewell.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "laplog/lap_log.hpp"
@@ -74,24 +73,37 @@ TEST_F(FarewellTest, ClosesTheLogsThenDrawsTheVAndEndsWithStatusZero) {
   EXPECT_EQ(CurrentFrame().mode, ScreenMode::Text);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowTrimmed(row), kTheV[row - 1]) << "row " << row;
 
+  // The 46 draws the farewell makes: the generator from its start state,
+  // seeded with the same reading. Line k of the order of writing (the left
+  // arm from the top, then the right arm from the bottom) takes draw k.
   std::string colours[24];
   for (int row = 1; row <= 23; ++row) colours[row] = RowColours(row);
-  // The same draws as the farewell's: the generator from its start state,
-  // seeded with the same reading, drawn in the order of writing (the left
-  // arm from the top, then the right arm from the bottom).
   StartConsole(platform, TestFont());
   SeedRandom(seed);
-  const auto draw = [] { return "0123456789ABCDEF"[static_cast<int>(std::floor(double{Random()} * 14)) + 1]; };
-  char left[24] = {}, right[24] = {};
-  for (int i = 1; i <= 23; ++i) left[i] = draw();
-  for (int i = 23; i >= 1; --i) right[i] = draw();
+  float leftDraw[24] = {}, rightDraw[24] = {};
+  for (int row = 1; row <= 23; ++row) leftDraw[row] = Random();
+  for (int row = 23; row >= 1; --row) rightDraw[row] = Random();
+
+  // Colour c stands for the c-th of fourteen equal parts of [0, 1): 14 r is
+  // exact in double precision, so the bounds hold to the last bit.
+  const auto expectColourOfDraw = [](char shown, float draw, const std::string& where) {
+    const int colour = std::stoi(std::string(1, shown), nullptr, 16);
+    EXPECT_LE(colour - 1, 14.0 * draw) << where << ": colour " << colour << ", draw " << draw;
+    EXPECT_LT(14.0 * draw, colour) << where << ": colour " << colour << ", draw " << draw;
+  };
   for (int row = 1; row <= 23; ++row) {
-    // The right arm, written later, keeps its colour where the arms overlap.
+    SCOPED_TRACE("row " + std::to_string(row));
+    // The left arm's first cell and the right arm's last are never covered.
+    const char left = colours[row][row - 1], right = colours[row][79 - row];
+    expectColourOfDraw(left, leftDraw[row], "left arm");
+    expectColourOfDraw(right, rightDraw[row], "right arm");
+    // Each line is in one colour; the right arm, written later, keeps its
+    // colour where the arms overlap; "IRBO" is in 2.
     std::string expected = colours[row];
-    expected.replace(row - 1, 19, 19, left[row]);
-    expected.replace(61 - row, 19, 19, right[row]);
+    expected.replace(row - 1, 19, 19, left);
+    expected.replace(61 - row, 19, 19, right);
     if (row == 10) expected.replace(39, 4, "2222");
-    EXPECT_EQ(colours[row], expected) << "row " << row;
+    EXPECT_EQ(colours[row], expected);
   }
 }
 

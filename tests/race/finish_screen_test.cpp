@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "race/race_control.hpp"
 #include "tests/laplog/log_test_support.hpp"
+#include "tests/support/operator.hpp"
+#include "tests/support/race_run.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -85,18 +86,13 @@ TEST_F(FinishScreenTest, ReturnsTheAnswerAsTypedFromColumn65) {
 TEST(FinishAnswerTest, OnlyJStartsAnotherRace) {
   for (std::string_view answer : {"j", "J", "ja", ""}) {
     SCOPED_TRACE(answer);
-    TemporaryFolder folder;
-    SimulatedPlatform platform;
-    platform.SetTimeLimit(120);
-    StartConsole(platform, TestFont());
-    Operator op(platform);
-    op.AnswerDialogue(1, "5", "Anna", "Bert");
-    const double start = op.StartRace(4.5);
-    op.Type(start + 2, "s");
-    op.Type(start + 3, std::string(answer) + "\r");
-    op.Type(start + 5, "b");
-    RaceState race;
-    const RunResult result = RunProgram([&] { RaceControl(RaceOptions{0.3f}, race); });
+    RaceRun run(0.3f);
+    run.AnswerDialogue(1, "5", "Anna", "Bert");
+    const double start = run.StartRace(4.5);
+    run.Type(start + 2, "s");
+    run.Type(start + 3, std::string(answer) + "\r");
+    run.Type(start + 5, "b");
+    const RunResult result = run.RunUntil(120);
     ASSERT_TRUE(result.ended) << "timed out: " << result.timedOut;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(CurrentFrame().mode, ScreenMode::Text);

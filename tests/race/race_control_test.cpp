@@ -17,10 +17,6 @@ namespace {
 // Stop mode begins before 1 s; "s" at 2 s starts the race at 4 s, 01:00:04.00.
 constexpr double kRaceStart = 4.0;
 
-// A key during the race, `seconds` of race time after the start; the clock
-// reads exactly that hundredth when the key is read.
-void Lap(RaceRun& run, double seconds, std::string_view key) { run.Type(kRaceStart + seconds + 0.005, key); }
-
 std::string WinnerRow(std::string_view name) {
   std::string row = "   █" + std::string(18, ' ') + std::string(name);
   row.resize(row.size() + (32 - 22 - name.size()), ' ');
@@ -40,30 +36,32 @@ bool Same(const LaneStandings& a, const LaneStandings& b) {
          a.meanLap == b.meanLap && a.splitTime == b.splitTime && a.previousSplit == b.previousSplit;
 }
 
+// The race's start reading and the board of a race begun on 5 March 2024:
+// the time of day in row 4 and both columns of rows 8 to 15.
+void ExpectBoard(const RaceRun& run, float startTime, std::string_view timeOfDay,
+                 const std::vector<std::string>& lane1, const std::vector<std::string>& lane2) {
+  EXPECT_EQ(run.race.startTime, startTime);
+  EXPECT_EQ(RowTrimmed(4), "  Rennen vom         :      03-05-2024        Uhrzeit:  " + std::string(timeOfDay));
+  EXPECT_EQ(Rows(8, 15), BoardRows(8, 15, lane1, lane2));
+}
+
 // Lap rows in a log: the only lines that begin with "│" and a blank.
 std::size_t LapRows(const char* log) { return Count(RaceRun::Log(log), "│ "); }
 
 TEST(RaceControl, LapArithmeticFromTheFirstLapOnAndTheBestFrom1000) {
   RaceRun run(0.3f);
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);
-  Lap(run, 10.25, "g");   // first lap: last and mean equal the split
-  Lap(run, 30.75, "g");   // 20.5, slower than the best
-  Lap(run, 41.00, "g");   // 10.25 again, equal to the best
-  Lap(run, 1000.5, "G");  // a first lap of 1000 s or more leaves the best at 1000
-  Lap(run, 1001.0, "s");
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
+  run.StartRace(2);
+  run.TypeInRace(10.25, "g");   // first lap: last and mean equal the split
+  run.TypeInRace(30.75, "g");   // 20.5, slower than the best
+  run.TypeInRace(41.00, "g");   // 10.25 again, equal to the best
+  run.TypeInRace(1000.5, "G");  // a first lap of 1000 s or more leaves the best at 1000
+  run.TypeInRace(1001.0, "s");
   ASSERT_TRUE(run.RunUntil(1010).timedOut);  // stopped in the finish question
 
-  EXPECT_EQ(run.race.startTime, 3604.0f);
-  EXPECT_EQ(Rows(8, 15), BoardRow("  Startzeit          :", " 01:00:04", " 01:00:04") + "\n" +
-                             BoardRow("  Rennzeit           :", " 1001.000", " 1001.000") + "\n" +
-                             BoardRow("  Zwischenzeit       :", "   41.000", " 1000.500") + "\n" +
-                             BoardRow("  gefahrene Runden   :", "        3", "        1") + "\n" +
-                             BoardRow("  zu fahrende Runden :", "       -3", "       -1") + "\n" +
-                             BoardRow("  letzte Rundenzeit  :", "   10.250", " 1000.500") + "\n" +
-                             BoardRow("  mittlere Rundenzeit:", "   13.667", " 1000.500") + "\n" +
-                             BoardRow("  beste Rundenzeit   :", "   10.250", " 1000.000"));
-  EXPECT_EQ(RowTrimmed(4), "  Rennen vom         :      03-05-2024        Uhrzeit:  01:16:45");
+  ExpectBoard(run, 3604.0f, "01:16:45",
+              {" 01:00:04", " 1001.000", "   41.000", "        3", "       -3", "   10.250", "   13.667", "   10.250"},
+              {" 01:00:04", " 1001.000", " 1000.500", "        1", "       -1", " 1000.500", " 1000.500", " 1000.000"});
   EXPECT_TRUE(Same(run.race.lane1, {3, 10.25f, 10.25f, 41.0f / 3, 41.0f, 41.0f})) << LaneRows(run.race.lane1);
   EXPECT_TRUE(Same(run.race.lane2, {1, 1000.5f, 1000.0f, 1000.5f, 1000.5f, 1000.5f})) << LaneRows(run.race.lane2);
   // More laps win, whatever the times.
@@ -96,14 +94,14 @@ TEST(RaceControl, LapTargetsEndTheRaceOnlyWhenReachedExactlyAndEqualLapsGoToPart
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " " + std::string(c.keys));
     RaceRun run(0.3f);
-    run.Dialogue(c.target, "Anna", "Bert");
-    run.StartAt(2);
-    for (std::size_t i = 0; i < c.keys.size(); ++i) Lap(run, 1.0 + static_cast<double>(i), c.keys.substr(i, 1));
+    run.AnswerDialogueAhead(c.target, "Anna", "Bert");
+    run.StartRace(2);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) run.TypeInRace(1.0 + static_cast<double>(i), c.keys.substr(i, 1));
     ASSERT_TRUE(run.RunUntil(kRaceStart + 8).timedOut);
 
     EXPECT_EQ(run.race.lane1.lapsDriven, static_cast<float>(c.laps1));
     EXPECT_EQ(run.race.lane2.lapsDriven, static_cast<float>(c.laps2));
-    EXPECT_EQ(RowTrimmed(12), BoardRow("  zu fahrende Runden :", c.toGo1, c.toGo2));
+    EXPECT_EQ(RowTrimmed(12), BoardRows(12, 12, {std::string(c.toGo1)}, {std::string(c.toGo2)}));
     // Every counted lap, the last one too, is on the board and in the log.
     EXPECT_EQ(LapRows("f1.rnd"), static_cast<std::size_t>(c.laps1));
     EXPECT_EQ(LapRows("f2.rnd"), static_cast<std::size_t>(c.laps2));
@@ -155,9 +153,9 @@ TEST_P(RaceControlBuilds, TheLockoutIsSharedAndRestartedByEveryPress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RaceRun run(GetParam().lockout);
-    run.Dialogue(c.target, "Anna", "Bert");
-    run.StartAt(2);
-    for (const Press& p : c.presses) Lap(run, 10.25 + p.at, std::string(1, p.key));
+    run.AnswerDialogueAhead(c.target, "Anna", "Bert");
+    run.StartRace(2);
+    for (const Press& p : c.presses) run.TypeInRace(10.25 + p.at, std::string(1, p.key));
     ASSERT_TRUE(run.RunUntil(kRaceStart + 15).timedOut);
 
     EXPECT_EQ(run.race.lane1.lapsDriven, static_cast<float>(c.laps[variant].first));
@@ -176,7 +174,7 @@ TEST_P(RaceControlBuilds, TheLockoutIsSharedAndRestartedByEveryPress) {
 
 TEST_P(RaceControlBuilds, KeysTypedBeforeTheStartAreReadOnePerPassInOrder) {
   RaceRun run(GetParam().lockout);
-  run.Dialogue("0", "Anna", "Bert");
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
   run.Type(2.0, "s");
   run.Type(2.2, "gxGs");  // in the first pause, with the operator's own lock states
   run.Shift(3.0);
@@ -188,27 +186,25 @@ TEST_P(RaceControlBuilds, KeysTypedBeforeTheStartAreReadOnePerPassInOrder) {
   // holds it back, and "s" then ends the race at once.
   const bool lockout = GetParam().lockout.has_value();
   EXPECT_EQ(run.race.startTime, 3604.0f);
-  EXPECT_EQ(Rows(9, 11), BoardRow("  Rennzeit           :", "    0.000", "    0.000") + "\n" +
-                             BoardRow("  Zwischenzeit       :", "    0.000", lockout ? "" : "    0.000") + "\n" +
-                             BoardRow("  gefahrene Runden   :", "        1", lockout ? "" : "        1"));
+  EXPECT_EQ(Rows(9, 11), BoardRows(9, 11, {"    0.000", "    0.000", "        1"},
+                                   {"    0.000", lockout ? "" : "    0.000", lockout ? "" : "        1"}));
   EXPECT_EQ(run.race.winner, lockout ? 1 : 2);
   EXPECT_EQ(RowTrimmed(23), WinnerRow(lockout ? "Anna" : "Bert"));
 }
 
 TEST(RaceControl, KeysAndCommandWordsAreCaseSensitive) {
   RaceRun run(0.3f);
-  run.Dialogue("0", "Anna", "Bert");
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
   run.Type(2.0, "gGSNBx");  // in stop mode: nothing
-  run.StartAt(3.0);
+  run.StartRace(3.0);
   run.Type(6.0, "SNBnbxjJ");  // in the race: nothing
   ASSERT_TRUE(run.RunUntil(8).timedOut);
 
   EXPECT_NE(run.race.startTime, 0.0f);  // still racing
   EXPECT_EQ(run.race.lane1.lapsDriven, 0.0f);
   EXPECT_EQ(run.race.lane2.lapsDriven, 0.0f);
-  EXPECT_EQ(Rows(10, 25), "  Zwischenzeit       :\n  gefahrene Runden   :\n  zu fahrende Runden :\n"
-                          "  letzte Rundenzeit  :\n  mittlere Rundenzeit:\n  beste Rundenzeit   :\n\n" +
-                              std::string(64, ' ') + "...los!!!" + std::string(8, '\n'));
+  EXPECT_EQ(Rows(10, 25),
+            BoardRows(10, 15, {}, {}) + "\n\n" + std::string(64, ' ') + "...los!!!" + std::string(8, '\n'));
   // The logs were opened once and never closed.
   const std::string log = RaceRun::Log("f1.rnd");
   EXPECT_EQ(Count(log, "┌─Rundomatika"), 1u);
@@ -218,13 +214,13 @@ TEST(RaceControl, KeysAndCommandWordsAreCaseSensitive) {
 TEST(RaceControl, NewRacesKeepNamesTargetAndTheLockoutStamp) {
   // A race with a counted and a held-back press, "j", then "n" in stop mode.
   auto script = [](RaceRun& run) {
-    run.Dialogue("3", "Anna", "Bert");
-    run.StartAt(2);
-    Lap(run, 10.25, "g");
-    Lap(run, 10.50, "G");  // held back: the stamp moves to 01:00:14.50
-    Lap(run, 11.0, "s");
-    Lap(run, 11.5, "j\r");
-    Lap(run, 12.5, "n");
+    run.AnswerDialogueAhead("3", "Anna", "Bert");
+    run.StartRace(2);
+    run.TypeInRace(10.25, "g");
+    run.TypeInRace(10.50, "G");  // held back: the stamp moves to 01:00:14.50
+    run.TypeInRace(11.0, "s");
+    run.TypeInRace(11.5, "j\r");
+    run.TypeInRace(12.5, "n");
   };
   {
     RaceRun run(0.3f);
@@ -237,11 +233,8 @@ TEST(RaceControl, NewRacesKeepNamesTargetAndTheLockoutStamp) {
     EXPECT_EQ(run.race.lapsToDrive, 3.0f);
     EXPECT_EQ(RowTrimmed(6), "                        Anna              Bert");
     // Stop mode shows the race clock at 0; no other value is left.
-    EXPECT_EQ(Rows(8, 15), "  Startzeit          :\n" +
-                               BoardRow("  Rennzeit           :", "    0.000", "    0.000") +
-                               "\n  Zwischenzeit       :\n"
-                           "  gefahrene Runden   :\n  zu fahrende Runden :\n  letzte Rundenzeit  :\n"
-                           "  mittlere Rundenzeit:\n  beste Rundenzeit   :");
+    const std::vector<std::string> raceClockOnly = {"", "    0.000", "", "", "", "", "", ""};
+    EXPECT_EQ(Rows(8, 15), BoardRows(8, 15, raceClockOnly, raceClockOnly));
     EXPECT_EQ(RowTrimmed(27), "  s: Stop   g: Anna   G: Bert");
     // Three tables begun, two closed: the race, the one left with "n", the open one.
     for (const char* name : {"f1.rnd", "f2.rnd"}) {
@@ -256,48 +249,37 @@ TEST(RaceControl, NewRacesKeepNamesTargetAndTheLockoutStamp) {
     // The next race counts from scratch against the same target.
     RaceRun run(0.3f);
     script(run);
-    run.StartAt(kRaceStart + 13.5);
-    run.Type(kRaceStart + 15.5 + 5.005, "g");
-    ASSERT_TRUE(run.RunUntil(kRaceStart + 22).timedOut);
-    EXPECT_EQ(Rows(10, 15), BoardRow("  Zwischenzeit       :", "    5.000", "") + "\n" +
-                                BoardRow("  gefahrene Runden   :", "        1", "") + "\n" +
-                                BoardRow("  zu fahrende Runden :", "        2", "") + "\n" +
-                                BoardRow("  letzte Rundenzeit  :", "    5.000", "") + "\n" +
-                                BoardRow("  mittlere Rundenzeit:", "    5.000", "") + "\n" +
-                                BoardRow("  beste Rundenzeit   :", "    5.000", ""));
+    const double start = run.StartRace(kRaceStart + 13.5);
+    run.TypeInRace(5, "g");
+    ASSERT_TRUE(run.RunUntil(start + 6.5).timedOut);
+    EXPECT_EQ(Rows(10, 15),
+              BoardRows(10, 15, {"    5.000", "        1", "        2", "    5.000", "    5.000", "    5.000"}, {}));
   }
 }
 
 TEST(RaceControl, ARaceThroughMidnightKeepsItsTimesAndLapKeys) {
   // The race starts at 23:59:54.00; the clock passes midnight 6 s later.
   RaceRun run(0.3f, {2024, 3, 5, 23, 59, 50, 0});
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);
-  Lap(run, 4.5, "g");   // 23:59:58.50
-  Lap(run, 7.0, "G");   // 00:00:01.00, 2.5 s after the last press
-  Lap(run, 8.75, "g");  // 00:00:02.75, a lap across midnight
-  Lap(run, 9.2, "s");
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
+  run.StartRace(2);
+  run.TypeInRace(4.5, "g");   // 23:59:58.50
+  run.TypeInRace(7.0, "G");   // 00:00:01.00, 2.5 s after the last press
+  run.TypeInRace(8.75, "g");  // 00:00:02.75, a lap across midnight
+  run.TypeInRace(9.2, "s");
   ASSERT_TRUE(run.RunUntil(kRaceStart + 12).timedOut);
 
-  EXPECT_EQ(run.race.startTime, 86394.0f);
-  EXPECT_EQ(Rows(8, 15), BoardRow("  Startzeit          :", " 23:59:54", " 23:59:54") + "\n" +
-                             BoardRow("  Rennzeit           :", "    9.200", "    9.200") + "\n" +
-                             BoardRow("  Zwischenzeit       :", "    8.750", "    7.000") + "\n" +
-                             BoardRow("  gefahrene Runden   :", "        2", "        1") + "\n" +
-                             BoardRow("  zu fahrende Runden :", "       -2", "       -1") + "\n" +
-                             BoardRow("  letzte Rundenzeit  :", "    4.250", "    7.000") + "\n" +
-                             BoardRow("  mittlere Rundenzeit:", "    4.375", "    7.000") + "\n" +
-                             BoardRow("  beste Rundenzeit   :", "    4.250", "    7.000"));
   // The date is the one of the set-up; the time of day runs on.
-  EXPECT_EQ(RowTrimmed(4), "  Rennen vom         :      03-05-2024        Uhrzeit:  00:00:03");
+  ExpectBoard(run, 86394.0f, "00:00:03",
+              {" 23:59:54", "    9.200", "    8.750", "        2", "       -2", "    4.250", "    4.375", "    4.250"},
+              {" 23:59:54", "    9.200", "    7.000", "        1", "       -1", "    7.000", "    7.000", "    7.000"});
 }
 
 TEST(RaceControl, AStartReadingOfExactlyMidnightStaysInStopMode) {
   RaceRun run(0.3f, {2024, 3, 5, 23, 59, 56, 0});
-  run.Dialogue("0", "Anna", "Bert");
-  run.StartAt(2);         // the countdown ends at 00:00:00.00
-  run.Type(5.005, "g");   // stop mode: no lap
-  run.StartAt(6);         // a second countdown; this race starts at 00:00:04.00
+  run.AnswerDialogueAhead("0", "Anna", "Bert");
+  run.StartRace(2);      // the countdown ends at 00:00:00.00
+  run.Type(5.005, "g");  // stop mode: no lap
+  run.StartRace(6);      // a second countdown; this race starts at 00:00:04.00
   run.Type(9.005, "g");
   ASSERT_TRUE(run.RunUntil(10).timedOut);
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "laplog/lap_log.hpp"
 #include "platform/cp437.hpp"
@@ -37,14 +37,7 @@ std::string FrameRows(std::string_view name1, std::string_view name2, std::strin
   r += "\n";
   r += std::string(row6) + "\n";
   r += "\n";
-  r += "  Startzeit          :\n";
-  r += "  Rennzeit           :\n";
-  r += "  Zwischenzeit       :\n";
-  r += "  gefahrene Runden   :\n";
-  r += "  zu fahrende Runden :\n";
-  r += "  letzte Rundenzeit  :\n";
-  r += "  mittlere Rundenzeit:\n";
-  r += "  beste Rundenzeit   :\n";
+  r += BoardRows(8, 15, {}, {}) + "\n";
   r += std::string(10, '\n');
   r += std::string(kRule.substr(0, kRule.size() - 1)) + "\n";
   r += Trimmed("  s: Stop   g: " + std::string(name1) + "   G: " + std::string(name2)) + "\n";
@@ -118,7 +111,7 @@ TEST_F(RaceScreenTest, UhrShowsTheRaceClockTwiceAndTheTimeOfDay) {
   race.runningTime = 61.25f;
   RaceScreen("uhr", race);
   EXPECT_EQ(RowTrimmed(4), "  Rennen vom         :      03-05-2024        Uhrzeit:  12:01:16");
-  EXPECT_EQ(RowTrimmed(9), BoardRow("  Rennzeit           :", "   61.250", "   61.250"));
+  EXPECT_EQ(RowTrimmed(9), BoardRows(9, 9, {"   61.250"}, {"   61.250"}));
   EXPECT_EQ(Cursor(), std::make_pair(5, 1));
 }
 
@@ -126,7 +119,7 @@ TEST_F(RaceScreenTest, StartShowsTheTimeOfDayInBothColumns) {
   RaceScreen("init", race);
   platform.Advance(4.25);
   RaceScreen("start", race);
-  EXPECT_EQ(RowTrimmed(8), BoardRow("  Startzeit          :", " 12:00:04", " 12:00:04"));
+  EXPECT_EQ(RowTrimmed(8), BoardRows(8, 8, {" 12:00:04"}, {" 12:00:04"}));
   EXPECT_EQ(Cursor(), std::make_pair(9, 1));
 }
 
@@ -136,7 +129,7 @@ TEST_F(RaceScreenTest, LapCommandsShowOneColumnAndAppendTheLapRow) {
     float lapsToDrive;
     LaneStandings lane;
     // Split, laps driven, laps to go, last, mean and best lap, rows 10 to 15.
-    std::array<std::string_view, 6> fields;
+    std::vector<std::string> fields;
     std::string_view logRow;  // the last line of the participant's log
   };
   const Case cases[] = {
@@ -152,9 +145,6 @@ TEST_F(RaceScreenTest, LapCommandsShowOneColumnAndAppendTheLapRow) {
        {"%100000.000", "      %1000", "      %-1100", "    0.063", "  100.000", "    0.063"},
        "│%1000         0.063   100000.000│"},
   };
-  const std::string_view labels[] = {"  Zwischenzeit       :", "  gefahrene Runden   :",
-                                     "  zu fahrende Runden :", "  letzte Rundenzeit  :",
-                                     "  mittlere Rundenzeit:", "  beste Rundenzeit   :"};
   const std::string crlf = Cp437ToUtf8("\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logRow);
@@ -163,10 +153,7 @@ TEST_F(RaceScreenTest, LapCommandsShowOneColumnAndAppendTheLapRow) {
     race.lapsToDrive = c.lapsToDrive;
     (c.word == "F1" ? race.lane1 : race.lane2) = c.lane;
     RaceScreen(c.word, race);
-    for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(RowTrimmed(10 + i), c.word == "F1" ? BoardRow(labels[i], c.fields[i], "")
-                                                   : BoardRow(labels[i], "", c.fields[i]));
-    }
+    EXPECT_EQ(Rows(10, 15), c.word == "F1" ? BoardRows(10, 15, c.fields, {}) : BoardRows(10, 15, {}, c.fields));
     EXPECT_EQ(Cursor(), std::make_pair(16, 1));
     CloseAllFiles();
     const std::string log = Cp437ToUtf8(ReadBytes(c.word == "F1" ? "f1.rnd" : "f2.rnd"));

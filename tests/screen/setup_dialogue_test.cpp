@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "race/race_control.hpp"
 #include "tests/laplog/log_test_support.hpp"
+#include "tests/support/operator.hpp"
+#include "tests/support/race_run.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
@@ -112,21 +113,17 @@ TEST(SetupDialogueTargetTest, ATargetAbove100EndsTheProgramBeforeAnyFileIsOpened
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    TemporaryFolder folder;
-    SimulatedPlatform platform;
-    platform.SetTimeLimit(6);
-    StartConsole(platform, TestFont());
-    Operator(platform).AnswerDialogue(1, c.reply, "Anna", "Bert");
-    RaceState race;
-    const RunResult result = RunProgram([&] { RaceControl(RaceOptions{0.3f}, race); });
-    EXPECT_EQ(race.lapsToDrive, c.lapsToDrive);
-    EXPECT_EQ(race.name2, "Bert");
+    RaceRun run(0.3f);
+    run.AnswerDialogue(1, c.reply, "Anna", "Bert");
+    const RunResult result = run.RunUntil(6);
+    EXPECT_EQ(run.race.lapsToDrive, c.lapsToDrive);
+    EXPECT_EQ(run.race.name2, "Bert");
     if (c.ends) {
       ASSERT_TRUE(result.ended);
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(platform.Elapsed(), 3);
+      EXPECT_EQ(run.platform.Elapsed(), 3);
       EXPECT_EQ(Rows(9, 30), std::string(21, '\n'));
-      EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+      EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
     } else {
       // Still in stop mode when the time limit stops it, the logs open.
       EXPECT_TRUE(result.timedOut);
@@ -137,16 +134,11 @@ TEST(SetupDialogueTargetTest, ATargetAbove100EndsTheProgramBeforeAnyFileIsOpened
 }
 
 TEST(SetupDialogueStartTest, STypedDuringThePauseStartsTheCountdownAtOnce) {
-  TemporaryFolder folder;
-  SimulatedPlatform platform;
+  RaceRun run(0.3f);
+  run.AnswerDialogue(1, "1", "Anna", "Bert");
+  run.Type(3.3, "s");
   // Stopped 0.5 s after "s", long before the dialogue's pause would end.
-  platform.SetTimeLimit(3.8);
-  StartConsole(platform, TestFont());
-  Operator op(platform);
-  op.AnswerDialogue(1, "1", "Anna", "Bert");
-  op.Type(3.3, "s");
-  RaceState race;
-  EXPECT_TRUE(RunProgram([&] { RaceControl(RaceOptions{0.3f}, race); }).timedOut);
+  EXPECT_TRUE(run.RunUntil(3.8).timedOut);
   EXPECT_EQ(Row(17).substr(64), "Achtung!!!      ");
   CloseAllFiles();
 }

@@ -36,7 +36,7 @@ TEST(StartCountdownKeys, EachKeyEndsItsPauseAndReachesTheRaceAsTheLightsTurnedIt
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " in pause " + std::to_string(c.pause));
     RaceRun run(0.3f);
-    run.Dialogue("0", "Anna", "Bert");
+    run.AnswerDialogueAhead("0", "Anna", "Bert");
     run.Type(2.0, "s");
     for (int p = 1; p <= 4; ++p) {
       if (p == c.pause) {
@@ -55,7 +55,7 @@ TEST(StartCountdownKeys, EachKeyEndsItsPauseAndReachesTheRaceAsTheLightsTurnedIt
     EXPECT_EQ(run.race.startTime, 3604.5f);
     EXPECT_EQ(run.race.lane1.lapsDriven, static_cast<float>(c.laps1));
     EXPECT_EQ(run.race.lane2.lapsDriven, static_cast<float>(c.laps2));
-    EXPECT_EQ(RowTrimmed(15), BoardRow("  beste Rundenzeit   :", c.best1, c.best2));
+    EXPECT_EQ(RowTrimmed(15), BoardRows(15, 15, {std::string(c.best1)}, {std::string(c.best2)}));
     EXPECT_EQ(RowTrimmed(25).empty(), !c.finished) << RowTrimmed(25);
   }
 }

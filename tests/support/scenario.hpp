@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "platform/font.hpp"
@@ -25,9 +26,14 @@ std::string RowTrimmed(int row);
 std::string Rows(int from, int to);
 // The colour of every cell of a row, one hex digit a cell.
 std::string RowColours(int row);
-// A board row: the label, participant 1's field from column 25 and
-// participant 2's from column 43, trimmed as RowTrimmed() is.
-std::string BoardRow(std::string_view label, std::string_view left, std::string_view right);
+// Rows from..to of the race board's standings (rows 8 to 15): each row's
+// label, participant 1's field from column 25 and participant 2's from column
+// 43. A lane gives its fields top down, one a row, or none for a blank
+// column; the rows are trimmed and joined as Rows() does.
+std::string BoardRows(int from, int to, const std::vector<std::string>& lane1, const std::vector<std::string>& lane2);
+
+// Readable UTF-8 as CP437; control characters such as "\r" stay as they are.
+std::string Cp437(std::string_view utf8);
 
 // What a program run on the simulated platform came to.
 struct RunResult {
