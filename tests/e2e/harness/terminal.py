@@ -20,11 +20,39 @@ class HarnessError(AssertionError):
     """A state that did not come: the test fails with what the screen shows."""
 
 
+ALTERNATE_SCREEN = {1049, 1047, 47}
+
+
 class Screen(pyte.Screen):
     """pyte's screen with REP (CSI n b), which ncurses uses for runs of one
-    character on xterm-256color and pyte does not know."""
+    character on xterm-256color and pyte does not know, the alternate screen
+    (the normal one kept and shown again when it is left, as xterm does) and
+    a count of the bells."""
 
     last_drawn = " "
+    alternate = False
+    bells = 0
+    normal = None
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and ALTERNATE_SCREEN & set(modes) and not self.alternate:
+            self.alternate = True
+            self.normal = ({y: dict(line) for y, line in self.buffer.items()}, self.cursor.x, self.cursor.y)
+            self.erase_in_display(2)
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and ALTERNATE_SCREEN & set(modes) and self.alternate:
+            self.alternate = False
+            lines, x, y = self.normal
+            self.erase_in_display(2)
+            for row, line in lines.items():
+                self.buffer[row].update(line)
+            self.cursor.x, self.cursor.y = x, y
+        super().reset_mode(*modes, **kwargs)
+
+    def bell(self, *args):
+        self.bells += 1
 
     def draw(self, data):
         super().draw(data)
