@@ -1,5 +1,6 @@
-"""Fixtures of the end-to-end tests: programs in pseudo-terminals that are
-always ended, and the screen of a failed test kept for a look."""
+"""Fixtures of the end-to-end tests: programs in pseudo-terminals or in a
+window under the test's own Xvfb that are always ended, and the screen of a
+failed test kept for a look."""
 
 import os
 import re
@@ -9,6 +10,7 @@ import pytest
 
 from harness.programs import build_dir, program
 from harness.terminal import Terminal
+from harness.window import WindowSession
 
 
 @pytest.hookimpl(hookwrapper=True)
@@ -50,3 +52,16 @@ def race_program(terminal, tmp_path):
         return terminal([program(name)], cwd=folder or tmp_path)
 
     return start
+
+
+def failure_folder(item):
+    return build_dir() / "e2e-failures" / re.sub(r"[^\w.-]", "_", item.nodeid)
+
+
+@pytest.fixture
+def window_session(request, tmp_path):
+    """An Xvfb of the test's own and the programs started on it, ended after
+    the test; screenshots of a failed comparison go to e2e-failures/."""
+    session = WindowSession(tmp_path, failure_folder(request.node))
+    yield session
+    session.close()

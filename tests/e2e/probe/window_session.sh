@@ -1,8 +1,7 @@
 # shellcheck shell=bash
-# Helpers for the end-to-end scripts of the window and the tones, sourced by
-# tests/e2e/window_*_test.sh, audio_*_test.sh and the runs of the real
-# program under Xvfb. Every helper takes the program and its keys as
-# arguments, so the same checks run on the probe and on the real program.
+# Helpers for the bash end-to-end scripts of the tones and of the real
+# program's window under Xvfb (audio_*_test.sh, race_board_test.sh); the
+# window tests themselves are in the Python harness (harness/window.py).
 #
 # A script sets `test_name`, sources this file and calls e2e_begin. Missing
 # tools fail the run; nothing is skipped.
@@ -11,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 # The program under test; the probe unless the caller names another.
 e2e_probe="${RUNDOMAT_E2E_PROGRAM:-$e2e_build/tests/e2e/probe/rundomat_probe}"
-e2e_platform="${RUNDOMAT_E2E_PLATFORM:-window}"
+e2e_platform=window
 
 e2e_pids=()
 e2e_xvfb_pid=""
@@ -35,13 +34,6 @@ e2e_begin() {
   e2e_require_program "$e2e_probe"
   e2e_dir=$(mktemp -d)
   trap e2e_cleanup EXIT
-  e2e_xvfb_start
-}
-
-# e2e_xvfb_start : a new Xvfb as `e2e_begin` starts it, now the DISPLAY; for a
-# script whose X server went away.
-e2e_xvfb_start() {
-  rm -f "$e2e_dir/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$e2e_dir/display" 2>"$e2e_dir/xvfb.log" &
   e2e_xvfb_pid=$!
   local i
@@ -139,26 +131,6 @@ e2e_laps() {
 e2e_wait_exit() {
   e2e_status=0
   { wait "$1"; } 2>/dev/null || e2e_status=$?
-}
-
-# e2e_compare_window WINDOW EXPECTED_IMAGE SECONDS : takes screenshots of the
-# window until one equals the expected image pixel for pixel. On failure the
-# last screenshot and a difference image stay in the build directory.
-e2e_compare_window() {
-  local window=$1 expected=$2 seconds=$3 differing="" i
-  local shot="$e2e_dir/shot.png"
-  for ((i = 0; i < seconds * 4; i++)); do
-    import -window "$window" "$shot" 2>/dev/null || true
-    differing=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
-    [[ $differing == 0 ]] && return 0
-    sleep 0.25
-  done
-  local keep="$RUNDOMAT_BUILD_DIR/e2e-failures/$test_name"
-  mkdir -p "$keep"
-  cp "$shot" "$keep/actual.png"
-  cp "$expected" "$keep/expected.png"
-  compare "$shot" "$expected" "$keep/difference.png" 2>/dev/null || true
-  e2e_fail "the window differs from $(basename "$expected") in $differing pixels; see $keep"
 }
 
 # e2e_measure_tone RAW RATE : reads signed 16-bit mono samples and prints
