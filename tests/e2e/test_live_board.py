@@ -9,18 +9,17 @@ import fcntl
 import json
 import os
 import re
-import shutil
 import signal
 import socket as socketlib
 import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
 from harness import race
 from harness.board import LiveBoard, wait_until
 from harness.browser import Browser
+from harness.namespaces import own_dev, with_mounts
 from harness.programs import program
 
 NAMES = ("Anna", "<i>Bo</i>")
@@ -225,17 +224,11 @@ def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
 
 
-# Runs the command after it with a /dev of its own (see the script).
-WITH_SOUND_NODES = Path(__file__).parent / "lib" / "with_sound_nodes.sh"
-
-
 @pytest.mark.parametrize("nodes, socket", [("", False), ("pcmC0D0p", False), ("", True)],
                          ids=["nothing", "a node nobody answers on", "a sound server's socket nobody answers on"])
 def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, nodes, socket):
-    for tool in ("unshare", "mount"):
-        assert shutil.which(tool), f"{tool} is not installed"
-    real_dev = tmp_path / "real-dev"
-    real_dev.mkdir()
+    scratch = tmp_path / "dev"
+    scratch.mkdir()
     env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
     if socket:
         runtime = tmp_path / "runtime"
@@ -244,7 +237,7 @@ def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, 
         unix.bind(str(runtime / "pulse" / "native"))
         unix.close()
         env["XDG_RUNTIME_DIR"] = str(runtime)
-    wrapper = ["bash", str(WITH_SOUND_NODES), str(real_dev), nodes]
+    wrapper = with_mounts(own_dev(scratch, nodes.split()), [])
     logs = tmp_path / "logs"
     logs.mkdir()
     board = LiveBoard(logs, "--ansage", wrapper=wrapper, env=env)

@@ -1,5 +1,6 @@
 """Lap log bytes as the race programs write them, for tests that need logs
 without running a race, and the test's own reading of rows."""
+import re
 
 TITLE_START, TITLE_END = "┌─Rundomatika⌐─", "─────────┐"
 RULE = "├──────────────────────────────┤"
@@ -32,3 +33,21 @@ def table(name, date, time, laps=(), summary=True):
         lines += [RULE, f"│beste Rundenzeit: {number_field(best, 3, 3)}     │",
                   f"│mittlere Rundenzeit: {number_field(mean, 3, 3)}  │", BOTTOM]
     return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+
+def lap_rows(data: bytes):
+    """The lap rows of the log's last table and whether its summary closes
+    it. Each row must be whole, with CR LF, and numbered 1, 2, ...; a last
+    line without its line end counts as broken."""
+    whole = re.compile(r"│ *([0-9]+)    +[0-9]+\.[0-9]{3}   +[0-9]+\.[0-9]{3}│\r")
+    rows, closed = 0, False
+    for line in data.decode("cp437").split("\n"):
+        if line.startswith(TITLE_START):
+            rows, closed = 0, False
+        elif line == BOTTOM + "\r":
+            closed = True
+        elif re.match(r"│ *[0-9]+ ", line):
+            m = whole.fullmatch(line)
+            assert m and int(m.group(1)) == rows + 1, f"broken after row {rows}: {line!r}"
+            rows += 1
+    return rows, closed

@@ -30,3 +30,27 @@ def auswertung(*args, cwd=None, timeout=60):
     done.stdout = done.stdout.decode("utf-8")
     done.stderr = done.stderr.decode("utf-8")
     return done
+
+
+def start_environment(extra=""):
+    """This environment without a display and without our variables, plus the
+    words VAR=value of `extra`."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("RUNDOMAT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(word.split("=", 1) for word in extra.split())
+    return env
+
+
+def start_fails(path, extra, cwd):
+    """The program started in `cwd` with `extra` (see start_environment) and
+    stdin not a terminal must end at once with status 1, nothing on stdout and
+    "NAME: MESSAGE" as all of stderr; returns MESSAGE."""
+    done = subprocess.run([str(path)], cwd=cwd, env=start_environment(extra), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=10)
+    what = f"{Path(path).name} with {extra or 'nothing set'}"
+    said = done.stderr.decode("utf-8", "replace").rstrip("\n")
+    assert done.returncode == 1, f"{what}: exit status {done.returncode}, expected 1 (stderr: {said})"
+    assert not done.stdout, f"{what} wrote to stdout: {done.stdout!r}"
+    prefix = Path(path).name + ": "
+    assert said.startswith(prefix) and "\n" not in said, f"{what}: stderr reads {said!r}"
+    return said[len(prefix):]

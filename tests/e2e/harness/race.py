@@ -14,6 +14,8 @@ COUNTDOWN_CALLS = ("Achtung!!!", "Auf die...", "...Plätze...", "...fertig...")
 # the countdown's Caps Lock has made it a capital.
 PAUSE_KEY = "x"
 FAREWELL_WORD = "IRBO"
+# rundomat's lap-key lockout; rundomat2 has none.
+LOCKOUT = 0.3
 
 
 def field(term, row, key):
@@ -51,6 +53,7 @@ def start_race(term):
         term.wait_for(lambda: term.text_at(CALL_ROW, CALL_COLUMN, len(call)) == call, repr(call), 15)
         term.type(PAUSE_KEY)
     term.wait_for(lambda: (race_clock(term) or 0) > 0, "the race clock running", 15)
+    term.last_lap_clock = 0.0
 
 
 def wait_race_clock(term, seconds):
@@ -58,11 +61,23 @@ def wait_race_clock(term, seconds):
     term.wait_for(lambda: (race_clock(term) or 0) >= seconds, f"race clock at {seconds} s", seconds + 10)
 
 
-def lap(term, key):
-    """One lap key; returns when the board shows the lane's new count."""
+def wait_lockout(term, lockout):
+    """Until the race clock shows the lap-key lockout over since the last lap
+    that `lap` counted."""
+    if lockout:
+        after = getattr(term, "last_lap_clock", 0.0) + lockout + 0.05
+        term.wait_for(lambda: (race_clock(term) or 0) > after, "the lap-key lockout over", lockout + 10)
+
+
+def lap(term, key, lockout=0.0):
+    """One lap key; returns when the board shows the lane's new count. With
+    a lap-key lockout (rundomat's 0.3 s) the key waits until the race clock
+    shows it over since the lap before, of either lane."""
+    wait_lockout(term, lockout)
     before = laps_shown(term, key) or 0
     term.type(key)
     term.wait_for(lambda: laps_shown(term, key) == before + 1, f"lap {before + 1} of {key!r} on the board")
+    term.last_lap_clock = race_clock(term) or 0.0
 
 
 def finish(term, again):

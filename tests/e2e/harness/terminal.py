@@ -20,11 +20,39 @@ class HarnessError(AssertionError):
     """A state that did not come: the test fails with what the screen shows."""
 
 
+ALTERNATE_SCREEN = {1049, 1047, 47}
+
+
 class Screen(pyte.Screen):
     """pyte's screen with REP (CSI n b), which ncurses uses for runs of one
-    character on xterm-256color and pyte does not know."""
+    character on xterm-256color and pyte does not know, the alternate screen
+    (the normal one kept and shown again when it is left, as xterm does) and
+    a count of the bells."""
 
     last_drawn = " "
+    alternate = False
+    bells = 0
+    normal = None
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and ALTERNATE_SCREEN & set(modes) and not self.alternate:
+            self.alternate = True
+            self.normal = ({y: dict(line) for y, line in self.buffer.items()}, self.cursor.x, self.cursor.y)
+            self.erase_in_display(2)
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and ALTERNATE_SCREEN & set(modes) and self.alternate:
+            self.alternate = False
+            lines, x, y = self.normal
+            self.erase_in_display(2)
+            for row, line in lines.items():
+                self.buffer[row].update(line)
+            self.cursor.x, self.cursor.y = x, y
+        super().reset_mode(*modes, **kwargs)
+
+    def bell(self, *args):
+        self.bells += 1
 
     def draw(self, data):
         super().draw(data)
@@ -50,22 +78,34 @@ def terminal_environment(extra=None):
     return env
 
 
+def shell_status(returncode):
+    """An exit status as a shell gives it: 128 + the signal that ended the
+    process."""
+    return 128 - returncode if returncode < 0 else returncode
+
+
 class Terminal:
     """One program with the pty as its controlling terminal."""
 
-    def __init__(self, argv, cwd, env=None, rows=ROWS, columns=COLUMNS):
+    def __init__(self, argv, cwd, env=None, rows=ROWS, columns=COLUMNS, stderr=None):
+        """`stderr` names a file for the program's standard error instead of
+        the terminal."""
         self.argv = list(argv)
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.modes_before = termios.tcgetattr(slave)
+        error = open(stderr, "wb") if stderr else slave
 
         def controlling_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.process = subprocess.Popen(
             self.argv, cwd=cwd, env=env if env is not None else terminal_environment(),
-            stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+            stdin=slave, stdout=slave, stderr=error, start_new_session=True,
             preexec_fn=controlling_terminal, close_fds=True)
         os.close(slave)
+        if stderr:
+            error.close()
         self.pidfd = os.pidfd_open(self.process.pid)
         self.screen = Screen(columns, rows)
         self.stream = Stream(self.screen)
@@ -133,6 +173,24 @@ class Terminal:
         """The keys as typed, "\\r" for Enter; UTF-8 like a terminal sends it."""
         os.write(self.master, text.encode("utf-8"))
 
+    def modes(self):
+        """The terminal's modes as they stand (tcgetattr)."""
+        return termios.tcgetattr(self.master)
+
+    def resize(self, rows, columns):
+        """The terminal's new size; the kernel tells the program by SIGWINCH."""
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.screen.resize(rows, columns)
+
+    def settle(self, quiet=0.2, timeout=10.0):
+        """Reads until the program has written nothing for `quiet` seconds: the
+        screen stands as the program left it, for a look at what it must not
+        show."""
+        deadline = time.monotonic() + timeout
+        while self.pump(min(quiet, deadline - time.monotonic())):
+            if time.monotonic() > deadline:
+                raise HarnessError(f"the screen did not settle within {timeout} s\n{self.report()}")
+
     # -- the end
 
     def ended(self):
@@ -153,7 +211,12 @@ class Terminal:
             if self.pidfd in readable:
                 while self.pump(0):  # what it wrote last
                     pass
-                return self.process.wait()
+                return shell_status(self.process.wait())
+
+    def wait_state(self, condition, what, timeout=10.0):
+        """Until `condition()` holds for a state that no output announces (a
+        file, the process), reading the screen on meanwhile."""
+        self.wait_for(condition, what, timeout, poll=0.02)
 
     def close(self):
         """Ends the program if it still runs and frees the terminal."""
