@@ -11,7 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libcpp-httplib-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-xserver-utils tmux imagemagick sox python3 python3-pyte python3-pytest locales procps
+  xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps
   mount util-linux  # the tests' tmpfs and bind mounts in a user namespace (mount, unshare, nsenter, prlimit)
   libcairo2-dev fonts-dejavu-core
   librsvg2-bin lintian desktop-file-utils file time
