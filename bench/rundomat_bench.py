@@ -35,7 +35,9 @@ import tempfile
 import termios
 import time
 
-import pyte
+# The terminal emulator of the end-to-end harness, so both read the screen alike.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness.terminal import Screen, Stream  # noqa: E402
 
 ROWS, COLUMNS = 30, 80
 # The PC timer: 18.2 ticks a second.
@@ -237,25 +239,6 @@ def program_environment(extra):
         env["RUNDOMAT_FONT"] = os.environ["RUNDOMAT_FONT"]
     env.update(extra)
     return env
-
-
-class Screen(pyte.Screen):
-    """pyte's screen with REP (CSI n b), which ncurses uses for runs of one
-    character on xterm-256color and pyte does not know."""
-
-    last_drawn = " "
-
-    def draw(self, data):
-        super().draw(data)
-        if data:
-            self.last_drawn = data[-1]
-
-    def repeat_last_drawn(self, count=1, *_, **__):
-        super().draw(self.last_drawn * max(1, count))
-
-
-class Stream(pyte.ByteStream):
-    csi = dict(pyte.ByteStream.csi, b="repeat_last_drawn")
 
 
 class PtyProgram:
