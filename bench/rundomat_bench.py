@@ -37,21 +37,17 @@ import time
 
 # The terminal emulator of the end-to-end harness, so both read the screen alike.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import race as steps  # noqa: E402
 from harness.terminal import Screen, Stream  # noqa: E402
 
 ROWS, COLUMNS = 30, 80
 # The PC timer: 18.2 ticks a second.
 TICK_SECONDS = 65536 / 1193180
-# Row of "gefahrene Runden" and each lane's field on it, 1-based columns.
-LAPS_ROW = 11
-LAPS_FIELD = {"g": (25, 33), "G": (43, 51)}
+# The board's rows and fields as the end-to-end harness knows them, and its race steps.
+LAPS_ROW, CALL_ROW, CALL_COLUMN, PAUSE_KEY = steps.LAPS_ROW, steps.CALL_ROW, steps.CALL_COLUMN, steps.PAUSE_KEY
+# Each lane's field on the row of "gefahrene Runden", first and last column.
+LAPS_FIELD = {key: (column, column + steps.FIELD_WIDTH - 1) for key, column in steps.LANE_COLUMN.items()}
 LOG_FILE = {"g": "f1.rnd", "G": "f2.rnd"}
-CALL_ROW, CALL_COLUMN = 17, 65
-# The countdown's calls; each one stands while its pause runs.
-COUNTDOWN_CALLS = ("Achtung!!!", "Auf die...", "...Plätze...", "...fertig...")
-# A key that ends a pause and that the race then reads as no command, also
-# when the countdown has made it a capital.
-PAUSE_KEY = "x"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -321,7 +317,9 @@ class PtyProgram:
     def shows(self, text):
         return any(text in line for line in self.screen.display)
 
-    def expect(self, condition, what, timeout=10):
+    # The harness's names, so that its race steps drive this program too;
+    # each wait returns the moment the output that met it arrived.
+    def wait_for(self, condition, what, timeout=10):
         arrived = self.pump(time.monotonic() + timeout, condition)
         if arrived is None:
             ended = "; the program has closed the terminal" if self.eof else ""
@@ -329,13 +327,8 @@ class PtyProgram:
                              + "\n".join(self.screen.display))
         return arrived
 
-    def expect_text(self, text, timeout=10):
-        return self.expect(lambda: self.shows(text), repr(text), timeout)
-
-    def laps_shown(self, key):
-        first, last = LAPS_FIELD[key]
-        field = self.text_at(LAPS_ROW, first, last - first + 1).strip()
-        return int(field) if field.isdigit() else None
+    def wait_text(self, text, timeout=10):
+        return self.wait_for(lambda: self.shows(text), repr(text), timeout)
 
     # -- input
 
@@ -372,25 +365,11 @@ class PtyProgram:
                 self.status = -9
 
 
-def answer_dialogue(prog, names=("Anna", "Bert")):
-    prog.expect_text("Wieviele Runden")
-    prog.type("0\r")  # no lap target: the race ends on "s"
-    prog.expect_text("Name des ersten")
-    prog.type(names[0] + "\r")
-    prog.expect_text("Name des zweiten")
-    prog.type(names[1] + "\r")
-    # The board comes after the pause of one second.
-    prog.expect_text("gefahrene Runden")
-
-
 def run_countdown(prog):
     """Starts the race and ends every pause with a key; returns the moment
     "...los!!!" showed, just before the race clock starts."""
-    prog.type("s")
-    for call in COUNTDOWN_CALLS:
-        prog.expect(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, len(call)) == call, repr(call), 15)
-        prog.type(PAUSE_KEY)
-    return prog.expect(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
+    steps.end_countdown(prog)
+    return prog.wait_for(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
 
 
 def terminal_race(binary, schedule, args, measure_cpu):
@@ -400,7 +379,7 @@ def terminal_race(binary, schedule, args, measure_cpu):
     prog = PtyProgram(binary, workdir)
     result = {"workdir": workdir}
     try:
-        answer_dialogue(prog)
+        steps.answer_dialogue(prog, ("Anna", "Bert"))  # no lap target: the race ends on "s"
         stop = []
         for _ in range(args.cpu_windows if measure_cpu else 0):
             meter = CpuMeter(prog.pid)
@@ -423,7 +402,7 @@ def terminal_race(binary, schedule, args, measure_cpu):
             written = prog.type(key)
             writes[key].append(written)
             count = len(writes[key])
-            shown = prog.pump(written + 1.0, lambda: prog.laps_shown(key) == count)
+            shown = prog.pump(written + 1.0, lambda: steps.laps_shown(prog, key) == count)
             if shown is None:
                 unseen += 1
             else:
@@ -433,9 +412,9 @@ def terminal_race(binary, schedule, args, measure_cpu):
         result["race"] = windows_summary(race)
 
         prog.type("s")
-        prog.expect_text("Wollen sie noch")
+        prog.wait_text("Wollen sie noch")
         prog.type("n\r")
-        prog.expect_text("IRBO")
+        prog.wait_text(steps.FAREWELL_WORD)
         result["peak_rss_kib"] = read_peak_rss_kib(prog.pid)
         prog.type(PAUSE_KEY)
         status = prog.wait_exit()
@@ -459,7 +438,7 @@ def startup_times(binary, runs):
         workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
         prog = PtyProgram(binary, workdir)
         try:
-            shown = prog.expect_text("Wieviele Runden")
+            shown = prog.wait_text("Wieviele Runden")
             times.append((shown - prog.exec_time) * 1000)
         finally:
             prog.kill()

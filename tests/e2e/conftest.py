@@ -19,7 +19,7 @@ def pytest_runtest_makereport(item, call):
     report = outcome.get_result()
     if report.when == "call" and report.failed:
         for term in getattr(item, "terminals", []):
-            folder = build_dir() / "e2e-failures" / re.sub(r"[^\w.-]", "_", item.nodeid)
+            folder = failure_folder(item)
             folder.mkdir(parents=True, exist_ok=True)
             name = Path(term.argv[0]).name
             (folder / f"{name}-screen.txt").write_text("\n".join(term.rows()) + "\n")

@@ -1,41 +1,16 @@
 """Tone(1000, 7) through SDL's disk audio driver, on the window platform
 under Xvfb and on the terminal platform in a pty: 231 periods of the
 1193180/2048 Hz timer, 0.3965 s, at 1000 Hz, measured from the samples."""
-import os
 import subprocess
 
-import pytest
-
-from harness.namespaces import tool
-from harness.programs import build_dir
 from harness.terminal import terminal_environment
 from harness.tone import measure_tone
+from harness.window import probe, require
 
 FREQUENCY, DURATION = 1000, 7
 RATE = 44100  # the tone player asks SDL for this format and allows no other
 # Duration 7 is int(22 * 7 + 0.5) * 1.5 = 231 ticks of the PC's timer.
 EXPECTED_SECONDS = 231 * 2048 / 1193180
-
-
-@pytest.fixture
-def xvfb(tmp_path):
-    """An X server on a display number it picks itself (-displayfd)."""
-    read, write = os.pipe()
-    server = subprocess.Popen([tool("Xvfb"), "-displayfd", str(write), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stderr=open(tmp_path / "xvfb.log", "wb"))
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    assert number, f"Xvfb did not start: {(tmp_path / 'xvfb.log').read_text()}"
-    yield f":{number}"
-    server.kill()
-    server.wait()
-
-
-def probe():
-    path = build_dir() / "tests" / "e2e" / "probe" / "rundomat_probe"
-    assert os.access(path, os.X_OK), f"no program at {path} (build the target rundomat_probe)"
-    return path
 
 
 def check_tone(raw):
@@ -45,9 +20,9 @@ def check_tone(raw):
     assert abs(measured - FREQUENCY) < FREQUENCY * 0.002, f"the tone measured {measured} Hz"
 
 
-def test_the_tone_in_the_window_lasts_its_ticks_at_its_pitch(xvfb, tmp_path):
+def test_the_tone_in_the_window_lasts_its_ticks_at_its_pitch(window_session, tmp_path):
     raw = tmp_path / "tone.raw"
-    env = {**os.environ, "DISPLAY": xvfb, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(raw)}
+    env = window_session.env({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(raw)})
     done = subprocess.run([probe(), "window", "--tone", f"{FREQUENCY},{DURATION}", "--seconds", "1.5"], env=env,
                           capture_output=True, text=True, timeout=30)
     assert done.returncode == 0, done.stderr

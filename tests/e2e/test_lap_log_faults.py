@@ -189,9 +189,7 @@ def test_a_second_rundomat_in_the_folder_leaves_the_first_its_logs(start, tmp_pa
     first.wait_for(lambda: f1.read_bytes().count(b"\n") >= 4 + 4 + 2, "two lap rows in f1.rnd", poll=0.02)
     first.type("s")
     first.wait_text("hat gewonnen!!!")
-    first.type("x\r")
-    first.wait_text(race.FAREWELL_WORD)
-    first.type("x")
+    race.leave(first)
     assert first.wait_exit() == 0
     data = kept(f1_before, f1)
     assert lap_rows(data) == (2, True)

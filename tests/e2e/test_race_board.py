@@ -7,7 +7,6 @@ start times and race clocks of rows 8 and 9 in their shape."""
 
 import re
 import shutil
-from pathlib import Path
 
 from harness import race
 from harness import window_race
@@ -26,7 +25,6 @@ CLOCK_ROWS = {8: re.compile(r"  Startzeit          :   \d{2}:\d{2}:\d{2}        
 # Right of column 60 the lamps are drawn.
 COLUMNS = 60
 WINNER_ROW = 23
-FONT = Path("/usr/share/unifont/unifont.hex")
 
 
 def last_table(path):
@@ -72,29 +70,6 @@ def assert_board(shown, folder):
         assert shape.match(shown[number]), f"row {number} reads {shown[number]!r}"
 
 
-def glyphs():
-    """The font's 8x16 glyphs of Latin-1 by their rows of bits."""
-    if not FONT.is_file():
-        raise AssertionError(f"no font at {FONT} (the unifont package)")
-    found = {}
-    for line in FONT.read_text().split():
-        code, bits = line.split(":")
-        if int(code, 16) < 0x100 and len(bits) == 32:
-            found.setdefault(tuple(int(bits[i:i + 2], 16) for i in range(0, 32, 2)), chr(int(code, 16)))
-    return found
-
-
-def plane_row(plane, font, number):
-    """The text of a row of the 640x480 plane, read from its glyph pixels (lit
-    or not); "?" for a cell that is no glyph of the font."""
-    text = []
-    for column in range(640 // 8):
-        cell = tuple(sum(1 << (7 - x) for x in range(8) if any(plane.rgb(column * 8 + x, (number - 1) * 16 + y)))
-                     for y in range(16))
-        text.append(" " if not any(cell) else font.get(cell, "?"))
-    return "".join(text)
-
-
 def test_the_board_on_the_terminal_shows_what_the_logs_hold(terminal, tmp_path):
     term = terminal([program("rundomat")], tmp_path)
     race.answer_dialogue(term, NAMES, TARGET)
@@ -115,7 +90,6 @@ def test_the_board_on_the_terminal_shows_what_the_logs_hold(terminal, tmp_path):
 
 def test_the_board_in_the_window_shows_what_the_logs_hold(window_session):
     require("Xvfb", "xdotool", "xset", "import", "convert")
-    font = glyphs()
     folder = window_session.folder
     f1, f2 = folder / "f1.rnd", folder / "f2.rnd"
     rundomat = window_session.launch([program("rundomat")], cwd=folder)
@@ -133,10 +107,10 @@ def test_the_board_in_the_window_shows_what_the_logs_hold(window_session):
 
     def finish_shown():
         plane = window_race.Plane(rundomat, shot)
-        return plane if "hat gewonnen!!!" in plane_row(plane, font, WINNER_ROW) else None
+        return plane if "hat gewonnen!!!" in window_race.plane_text(plane, WINNER_ROW) else None
 
     plane = wait_until(finish_shown, "the finish picture", 10)
-    shown = {number: plane_row(plane, font, number) for number in range(1, 31)}
+    shown = {number: window_race.plane_text(plane, number) for number in range(1, 31)}
     rundomat.keys("n", "Return")
     # The logs' summaries are written before the farewell's pause.
     wait_until(lambda: window_race.tables(f1) == ["t:3"] and window_race.tables(f2) == ["t:2"],

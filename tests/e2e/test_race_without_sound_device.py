@@ -65,9 +65,7 @@ def test_a_race_without_sound_runs_to_the_farewell(terminal, tmp_path, driver, r
     race.wait_lockout(term, race.LOCKOUT)
     term.type("g")
     term.wait_text("Anna       hat gewonnen!!!")
-    term.type("x\r")
-    term.wait_text(race.FAREWELL_WORD)
-    term.type("x")
+    race.leave(term)
     assert term.wait_exit() == 0
     assert not stderr.read_bytes(), stderr.read_bytes()
     assert (lap_rows(f1.read_bytes()), lap_rows(f2.read_bytes())) == ((3, True), (0, True))

@@ -45,13 +45,17 @@ def answer_dialogue(term, names, laps=0):
     term.wait_text("gefahrene Runden")
 
 
-def start_race(term):
-    """"s", then a key ends each pause of the countdown; returns when the race
-    clock runs."""
+def end_countdown(term):
+    """"s", then a key ends each pause of the countdown once its call shows."""
     term.type("s")
     for call in COUNTDOWN_CALLS:
         term.wait_for(lambda: term.text_at(CALL_ROW, CALL_COLUMN, len(call)) == call, repr(call), 15)
         term.type(PAUSE_KEY)
+
+
+def start_race(term):
+    """The countdown ended pause by pause; returns when the race clock runs."""
+    end_countdown(term)
     term.wait_for(lambda: (race_clock(term) or 0) > 0, "the race clock running", 15)
     term.last_lap_clock = 0.0
 
@@ -83,14 +87,21 @@ def lap(term, key, lockout=0.0):
 def finish(term, again):
     """"s" ends the race; "j" sets up the next one, anything else ends the program."""
     term.type("s")
-    term.wait_text("Wollen sie noch")
-    term.type("j\r" if again else "n\r")
     if again:
+        term.wait_text("Wollen sie noch")
+        term.type("j\r")
         term.wait_for(lambda: not term.shows("Wollen sie noch") and term.shows("gefahrene Runden"),
                       "the board of the next race")
     else:
-        term.wait_text(FAREWELL_WORD)
-        term.type(PAUSE_KEY)
+        leave(term)
+
+
+def leave(term):
+    """At the finish: "n" to another race, then a key ends the farewell."""
+    term.wait_text("Wollen sie noch")
+    term.type("n\r")
+    term.wait_text(FAREWELL_WORD)
+    term.type(PAUSE_KEY)
 
 
 def log_tables(path: Path):
