@@ -1,25 +1,14 @@
 #include "analysis/local_date_time.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 namespace rundomat::analysis {
 namespace {
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  const int y = year - (month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yearOfEra = y - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-}
-
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+std::chrono::year_month_day Date(int year, int month, int day) {
+  return {std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+          std::chrono::day(static_cast<unsigned>(day))};
 }
 
 // A run of decimal digits of exactly the text's length.
@@ -32,18 +21,11 @@ std::optional<int> Digits(std::string_view text) {
   return value;
 }
 
-void AddOneDay(LocalDateTime& t) {
-  if (++t.day <= DaysInMonth(t.year, t.month)) return;
-  t.day = 1;
-  if (++t.month <= 12) return;
-  t.month = 1;
-  ++t.year;
-}
-
 }  // namespace
 
 std::int64_t LocalDateTime::Seconds() const {
-  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const std::int64_t days = std::chrono::sys_days(Date(year, month, day)).time_since_epoch().count();
+  return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 std::string LocalDateTime::IsoText() const {
@@ -68,15 +50,13 @@ std::optional<LocalDateTime> ParseLogDateTime(std::string_view date, std::string
   const auto minute = Digits(time.substr(3, 2));
   const auto second = Digits(time.substr(6, 2));
   if (!month || !day || !year || !hour || !minute || !second) return std::nullopt;
-  if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) {
-    return std::nullopt;
-  }
+  if (*year < 1 || !Date(*year, *month, *day).ok()) return std::nullopt;
   const bool midnight = *hour == 24 && *minute == 0 && *second == 0;
   if ((*hour > 23 && !midnight) || *minute > 59 || *second > 59) return std::nullopt;
   LocalDateTime t{*year, *month, *day, *hour, *minute, *second};
   if (midnight) {
-    t.hour = 0;
-    AddOneDay(t);
+    const std::chrono::year_month_day next = std::chrono::sys_days(Date(t.year, t.month, t.day)) + std::chrono::days(1);
+    t = {int(next.year()), int(unsigned(next.month())), int(unsigned(next.day())), 0, 0, 0};
   }
   return t;
 }
