@@ -8,7 +8,6 @@ void RowStandings::Add(const LapRow& row) {
   lapsRounded = row.lap.rounded;
   lastLap = row.lapTime.value;
   splitTime = row.split.value;
-  rounded = rounded || row.lap.rounded || row.lapTime.rounded || row.split.rounded;
   if (lastLap < bestLap) {
     bestLap = lastLap;
     bestRow = rows;

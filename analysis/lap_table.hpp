@@ -26,7 +26,6 @@ struct RowStandings {
   double splitTime = 0;
   double bestLap = kNoBestLap;
   std::uint64_t bestRow = 0;  // 1-based row of the best lap, 0 for none
-  bool rounded = false;       // some field of a row was in exponent form
 
   void Add(const LapRow& row);
 };
