@@ -30,7 +30,7 @@ struct Invocation {
 };
 
 // Runs the command; returns the exit status. A LogFileError, a
-// WrongCall or an UnreadableLogs thrown from here ends the program with its
+// WrongCall or an UnreadableLog thrown from here ends the program with its
 // status and message.
 using CommandRun = std::function<int(const Invocation&)>;
 
@@ -42,12 +42,12 @@ struct Command {
 
 bool RegisterCommand(Command command);
 
-// The check of `--rennen N`: race numbers count from 1; it adds nothing to
-// the help text.
-inline CLI::Validator RaceNumber() {
+// `--rennen N`: race numbers count from 1; the check adds nothing to the
+// help text.
+inline void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help) {
   CLI::Validator check = CLI::PositiveNumber;
   check.description("");
-  return check;
+  sub.add_option("--rennen", race, help)->type_name("N")->check(check);
 }
 // Sorted by name, so --help lists them in the same order in every build.
 std::vector<const Command*> RegisteredCommands();

@@ -16,7 +16,7 @@ struct ExportOptions {
 };
 
 inline void AddExportOptions(CLI::App& sub, ExportOptions& options) {
-  sub.add_option("--rennen", options.race, "nur das Rennen mit der Nummer N")->type_name("N")->check(RaceNumber());
+  AddRaceOption(sub, options.race, "nur das Rennen mit der Nummer N");
   sub.add_flag("--je-rennen", options.perRace,
                "ein Datensatz je Rennen (Namen, Runden, beste und mittlere Runde) statt einer je Runde");
 }

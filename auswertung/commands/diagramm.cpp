@@ -126,9 +126,7 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
       ->type_name("DATEI")
       ->required()
       ->check(chartFile);
-  sub.add_option("--rennen", options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)")
-      ->type_name("N")
-      ->check(RaceNumber());
+  AddRaceOption(sub, options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)");
   sub.add_option("--name", options->name, "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)")
       ->type_name("NAME");
   sub.add_option("--breite", options->size.width, "Breite in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 1200)")

@@ -87,9 +87,7 @@ void PrintRace(const LapLogs& logs, const analysis::Race& race, std::ostream& ou
 
 CommandRun SetUpRunden(CLI::App& sub) {
   auto number = std::make_shared<std::size_t>(0);
-  sub.add_option("--rennen", *number, "das Rennen mit der Nummer N (Vorgabe: das letzte)")
-      ->type_name("N")
-      ->check(RaceNumber());
+  AddRaceOption(sub, *number, "das Rennen mit der Nummer N (Vorgabe: das letzte)");
   return [number](const Invocation& call) {
     const LapLogs logs(call.paths, call.err);
     const analysis::Race* race = logs.Select(*number);
