@@ -47,7 +47,8 @@ void GermanLabels(CLI::App& app) {
 // CLI11's own messages are English; the program speaks German.
 std::string WrongCallText(const CLI::ParseError& e) {
   const std::string what = e.what();
-  const std::string detail = what.substr(what.find(':') == std::string::npos ? what.size() : what.find(':') + 1);
+  const std::size_t colon = what.find(':');
+  const std::string detail = colon == std::string::npos ? "" : what.substr(colon + 1);
   if (dynamic_cast<const CLI::ExtrasError*>(&e)) return "unerwartetes Argument:" + detail;
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "einer Option fehlt ihr Wert";
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {

@@ -61,9 +61,9 @@ void TextTable::Print(std::ostream& out) const {
   for (const auto& row : rows_) {
     for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], TextWidth(row[i]));
   }
-  const auto line = [&](const auto& cell, std::size_t count) {
+  const auto line = [&](const auto& cell) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
       const std::string& value = cell(i);
       const std::string pad(widths[i] - TextWidth(value), ' ');
       if (i > 0) text += "  ";
@@ -72,10 +72,10 @@ void TextTable::Print(std::ostream& out) const {
     text.erase(text.find_last_not_of(' ') + 1);
     out << text << '\n';
   };
-  line([&](std::size_t i) -> const std::string& { return columns_[i].heading; }, columns_.size());
+  line([&](std::size_t i) -> const std::string& { return columns_[i].heading; });
   static const std::string kEmpty;
   for (const auto& row : rows_) {
-    line([&](std::size_t i) -> const std::string& { return i < row.size() ? row[i] : kEmpty; }, columns_.size());
+    line([&](std::size_t i) -> const std::string& { return i < row.size() ? row[i] : kEmpty; });
   }
 }
 
