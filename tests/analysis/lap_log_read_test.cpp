@@ -109,13 +109,14 @@ TEST(LapLogRead, TablesThatEndEarly) {
 // behind the cut, with or without a Ctrl-Z between them.
 TEST(LapLogRead, TheNextTableRightBehindACutRow) {
   for (const std::string between : {"", "\x1A"}) {
-  const Read read = ReadBytes(kAnna.substr(0, 180) + between + kBertNoLaps);
-  EXPECT_TRUE(read.skipped.empty());
-  ASSERT_EQ(read.tables.size(), 2u);
-  EXPECT_FALSE(read.tables[0].closed);
-  EXPECT_EQ(read.tables[0].laps.size(), 1u);
-  EXPECT_EQ(read.tables[1].name, "Bert");
-  EXPECT_TRUE(read.tables[1].closed);
+    SCOPED_TRACE(between.size());
+    const Read read = ReadBytes(kAnna.substr(0, 180) + between + kBertNoLaps);
+    EXPECT_TRUE(read.skipped.empty());
+    ASSERT_EQ(read.tables.size(), 2u);
+    EXPECT_FALSE(read.tables[0].closed);
+    EXPECT_EQ(read.tables[0].laps.size(), 1u);
+    EXPECT_EQ(read.tables[1].name, "Bert");
+    EXPECT_TRUE(read.tables[1].closed);
   }
 }
 
