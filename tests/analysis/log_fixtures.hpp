@@ -1,22 +1,16 @@
 #pragma once
 // Lap log bytes for the reader's tests, written as readable UTF-8 lines and
-// turned into the CP437 bytes the race programs write.
+// turned into the CP437 bytes the race programs write (Cp437 of the shared
+// test support).
 
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "tests/support/scenario.hpp"
 
 namespace rundomat::testing {
-
-inline std::string Cp437(std::string_view utf8) {
-  auto bytes = Utf8ToCp437(utf8);
-  if (!bytes) throw std::invalid_argument("no CP437 form: " + std::string(utf8));
-  return *bytes;
-}
 
 // The lines, each ended by CR LF.
 inline std::string LogBytes(std::initializer_list<std::string_view> lines) {
