@@ -9,7 +9,6 @@
 namespace rundomat::analysis {
 namespace {
 
-constexpr std::string_view kTitleStart = "┌─Rundomatika⌐─"_cp;
 constexpr std::string_view kTitleEnd = "─────────┐"_cp;
 constexpr std::string_view kDateStart = "│Vom: "_cp;
 constexpr std::string_view kDateEnd = "      │"_cp;

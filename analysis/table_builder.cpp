@@ -2,14 +2,11 @@
 
 #include <utility>
 
-#include "platform/cp437.hpp"
-
 namespace rundomat::analysis {
 namespace {
 
 // Another tool may leave this end-of-text byte behind the last line.
 constexpr char kCtrlZ = 0x1A;
-constexpr std::string_view kTitleStart = "┌─Rundomatika⌐─"_cp;
 
 }  // namespace
 
