@@ -29,8 +29,7 @@ struct LapRow {
   LogNumber split;
 };
 
-// kEndOfText: a line that began with Ctrl-Z bytes and held nothing else.
-enum class LineKind { kTitle, kDate, kHeadings, kRule, kLapRow, kBest, kMean, kBottom, kEndOfText, kUnknown };
+enum class LineKind { kTitle, kDate, kHeadings, kRule, kLapRow, kBest, kMean, kBottom, kUnknown };
 
 struct LogLine {
   LineKind kind = LineKind::kUnknown;

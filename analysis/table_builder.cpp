@@ -20,10 +20,7 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   if (!line.text.empty() && line.text[0] == kCtrlZ) {
     const std::size_t kept = line.text.find_first_not_of(kCtrlZ);
     if (phase_ != Phase::kNone) phase_ = Phase::kEnded;
-    if (kept == std::string_view::npos) {
-      result.kind = LineKind::kEndOfText;
-      return result;
-    }
+    if (kept == std::string_view::npos) return result;
     line.offset += kept;
     line.text.remove_prefix(kept);
   }
@@ -40,7 +37,6 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
       classified = ClassifyLine(line.text);
     }
   }
-  result.kind = classified.kind;
   if (Take(classified, line, result)) {
     current_->endOffset = line.end;
     if (!line.terminated) phase_ = Phase::kEnded;
@@ -114,7 +110,6 @@ bool TableBuilder::Take(const LogLine& line, const FedLine& fed, Result& result)
       current_->closed = fed.terminated;
       phase_ = Phase::kEnded;
       return true;
-    case LineKind::kEndOfText:
     case LineKind::kUnknown:
       return false;
   }

@@ -20,7 +20,6 @@ class TableBuilder {
   explicit TableBuilder(bool keepLaps) : keepLaps_(keepLaps) {}
 
   struct Result {
-    LineKind kind = LineKind::kUnknown;
     std::optional<LapTable> ended;        // the table before, which this line's title ended
     std::optional<LapRow> lap;            // a lap row taken into the current table
     std::optional<std::string> skipped;   // why the line was not taken (German, UTF-8)
