@@ -17,42 +17,19 @@ import tempfile
 import time
 from pathlib import Path
 
-TITLE = "┌─Rundomatika⌐─{}─────────┐\r\n"
-DATE = "│Vom: 03-05-2024 {:02d}:{:02d}:{:02d}      │\r\n"
-HEADER = "│Runde  Rundenzeit Zwischenzeit│\r\n├──────────────────────────────┤\r\n"
-SUMMARY = ("├──────────────────────────────┤\r\n│beste Rundenzeit: {:7.3f}     │\r\n"
-           "│mittlere Rundenzeit: {:7.3f}  │\r\n└──────────────────────────────┘\r\n")
-
-
-def lap_count_field(laps):
-    """The "###" field: a count over 999 is written in full behind "%"."""
-    return f"{laps:3d}" if laps <= 999 else f"%{laps}"
-
-
-def time_field(seconds):
-    """The "######.###" field: a value of a million seconds or more is
-    written in full behind "%", as the race program does."""
-    text = f"{seconds:10.3f}"
-    return text if len(text) == 10 else f"%{seconds:.3f}"
+# The log's bytes as the end-to-end harness writes them, "%" forms and summary included.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness.lap_logs import table  # noqa: E402
 
 
 def write_log(path, name, races, laps, seed):
     rng = random.Random(seed)
-    rows = 0
     with open(path, "wb") as out:
         for race in range(races):
             minute = race * 10
-            parts = [TITLE.format(name), DATE.format(minute // 60 % 24, minute % 60, 0), HEADER]
-            split, best = 0.0, 1000.0
-            for lap in range(1, laps + 1):
-                time_ = round(rng.uniform(5, 15), 3)
-                split = round(split + time_, 3)
-                best = min(best, time_)
-                parts.append(f"│{lap_count_field(lap)}    {time_field(time_)}   {time_field(split)}│\r\n")
-            parts.append(SUMMARY.format(best, split / laps))
-            out.write("".join(parts).encode("cp437"))
-            rows += laps
-    return rows
+            times = [round(rng.uniform(5, 15), 3) for _ in range(laps)]
+            out.write(table(name, "03-05-2024", f"{minute // 60 % 24:02d}:{minute % 60:02d}:00", times))
+    return races * laps
 
 
 def one_core():

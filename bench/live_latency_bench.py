@@ -3,7 +3,7 @@
 f1.rnd to the event with that lap arriving at the event clients.
 
 The release program follows a folder of its own; the benchmark appends rows
-to f1.rnd as the race programs do (one write of 34 bytes each) at gaps from a
+to f1.rnd as the race programs do (one write per row) at gaps from a
 fixed seed, and event clients on plain sockets stamp each event as it
 arrives. Runs with 1 client and with 64 (the most the board takes). Prints
 the figures and the program's CPU time; never fails on a figure, only when a
@@ -26,22 +26,15 @@ import threading
 import time
 from pathlib import Path
 
-HEADER = ["┌─Rundomatika⌐─Anna─────────┐", "│Vom: 12-24-2026 05:00:00      │", "│Runde  Rundenzeit Zwischenzeit│",
-          "├──────────────────────────────┤"]
-HEADER2 = [line.replace("Anna", "Bert") for line in HEADER]
+# The log's bytes as the end-to-end harness writes them, so both follow the race programs alike.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness.lap_logs import lap_row, table  # noqa: E402
+
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 class BenchError(Exception):
     """A run that broke: the benchmark cannot give its figures."""
-
-
-def cp437_lines(lines):
-    return "".join(line + "\r\n" for line in lines).encode("cp437")
-
-
-def row(lap, lap_time, split):
-    return cp437_lines([f"│{lap:3d}    {lap_time:10.3f}   {split:10.3f}│"])
 
 
 class EventClient(threading.Thread):
@@ -92,8 +85,8 @@ def cpu_seconds(pid):
 def run(program, clients, rows, gaps, seed):
     with tempfile.TemporaryDirectory(prefix="rundomat-live-bench-") as folder:
         log = Path(folder) / "f1.rnd"
-        log.write_bytes(cp437_lines(HEADER))
-        (Path(folder) / "f2.rnd").write_bytes(cp437_lines(HEADER2))
+        log.write_bytes(table("Anna", "12-24-2026", "05:00:00", summary=False))
+        (Path(folder) / "f2.rnd").write_bytes(table("Bert", "12-24-2026", "05:00:00", summary=False))
         live = subprocess.Popen([program, "live", "--port", "0", folder], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
         try:
@@ -118,7 +111,7 @@ def run(program, clients, rows, gaps, seed):
                     time.sleep(rng.uniform(*gaps))
                     lap_time = 10 + rng.random() * 5
                     split += lap_time
-                    os.write(fd, row(lap, lap_time, split))
+                    os.write(fd, (lap_row(lap, lap_time, split) + "\r\n").encode("cp437"))
                     written[lap] = time.monotonic()
             finally:
                 os.close(fd)

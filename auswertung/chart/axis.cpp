@@ -36,7 +36,7 @@ Step NiceStep(double raw, bool wholeNumbers) {
   return {10.0 * base, std::max(0, -exponent - 1)};
 }
 
-double Median(std::vector<double> sorted) {
+double Median(const std::vector<double>& sorted) {
   const std::size_t n = sorted.size();
   return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }

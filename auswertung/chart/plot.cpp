@@ -66,18 +66,14 @@ class Painter {
     return extents.height;
   }
   void Text(const std::string& text, double x, double baseline, Rgb colour, Align align) const {
-    const double width = Width(text);
-    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
     SetColour(cr_, colour);
-    cairo_move_to(cr_, left, baseline);
+    cairo_move_to(cr_, Left(text, x, align), baseline);
     cairo_show_text(cr_, text.c_str());
   }
   // A text with a black halo, so that lines under it do not make it hard to read while
   // they still show between the letters.
   void Label(const std::string& text, double x, double baseline, Rgb colour, Align align) const {
-    const double width = Width(text);
-    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
-    cairo_move_to(cr_, left, baseline);
+    cairo_move_to(cr_, Left(text, x, align), baseline);
     cairo_text_path(cr_, text.c_str());
     SetColour(cr_, kChartBackground);
     cairo_set_line_width(cr_, S(4));
@@ -88,6 +84,13 @@ class Painter {
   }
 
  private:
+  // Where the text begins when it is aligned at `x`.
+  double Left(const std::string& text, double x, Align align) const {
+    if (align == Align::Left) return x;
+    const double width = Width(text);
+    return align == Align::Centre ? x - width / 2 : x - width;
+  }
+
   ChartCanvas& canvas_;
   cairo_t* cr_;
   double scale_;
@@ -177,6 +180,12 @@ class Plot {
     return box_.bottom - (std::clamp(y, y_.min, y_.max) - y_.min) / (y_.max - y_.min) * box_.Height();
   }
   bool Categorical() const { return !content_.xLabels.empty(); }
+  // The values at the y axis's ticks, from its min to its max.
+  std::vector<double> YTicks() const {
+    std::vector<double> ticks;
+    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) ticks.push_back(y_.min + i * y_.step);
+    return ticks;
+  }
   std::size_t TickLines() const {
     std::size_t lines = 1;
     for (const std::string& label : content_.xLabels) lines = std::max(lines, LinesOf(label).size());
@@ -250,9 +259,7 @@ class Plot {
     y_ = inliers.empty ? NiceValueAxis(0, 10, yTicks) : NiceValueAxis(inliers.low, inliers.high, yTicks);
 
     double widest = 0;
-    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
-      widest = std::max(widest, p_.Width(GermanNumber(y_.min + i * y_.step, y_.decimals)));
-    }
+    for (const double value : YTicks()) widest = std::max(widest, p_.Width(GermanNumber(value, y_.decimals)));
     box_.left = p_.S(kMargin) + axisTitle + p_.S(10) + widest + p_.S(8);
     box_.right = size_.width - p_.S(kMargin) - p_.S(6);
     box_.right = std::max(box_.right, box_.left + 1);
@@ -267,8 +274,8 @@ class Plot {
   void DrawGrid() {
     SetColour(cr_, kChartGrid);
     cairo_set_line_width(cr_, 1);
-    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
-      const double y = std::round(Y(y_.min + i * y_.step)) + 0.5;
+    for (const double value : YTicks()) {
+      const double y = std::round(Y(value)) + 0.5;
       cairo_move_to(cr_, box_.left, y);
       cairo_line_to(cr_, box_.right, y);
     }
@@ -291,8 +298,7 @@ class Plot {
     const double tickBaseline = box_.bottom + p_.S(6) + p_.Ascent();
     const double tickLine = p_.LineHeight();
     const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
-    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) {
-      const double value = y_.min + i * y_.step;
+    for (const double value : YTicks()) {
       p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
               kChartText, Align::Right);
     }

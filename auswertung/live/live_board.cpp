@@ -97,12 +97,17 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   // Laps are called out as they are counted: not what the logs held at the
   // start, nor what a replaced or rewritten log holds when it is read again.
   std::array<bool, 2> replaying = {true, true};
+  // Only a restart or a line changes the race: a look at the logs that found
+  // neither (a timeout, another file of the folder) need not build the state.
+  bool changed = false;
   const FollowerSink sink{
       [&](int lane) {
         race.Restart(lane);
         replaying[lane] = true;
+        changed = true;
       },
       [&](int lane, std::string_view line) {
+        changed = true;
         const std::optional<CountedLap> lap = race.Line(lane, line);
         if (lap && !replaying[lane] && speech) {
           speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
@@ -110,12 +115,13 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
       },
   };
   const auto follow = [&] {
+    changed = false;
     follower->Sync(sink);
     replaying = {false, false};
+    return changed;
   };
   follow();
-  std::string published = race.StateJson();
-  hub.Publish(published);
+  hub.Publish(race.StateJson());
 
   BoardServer server(hub, BoardPage());
   if (const std::error_code error = server.Bind(options.address, options.port)) {
@@ -130,12 +136,9 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
     ::poll(watched, 2, kLookAnywayMs);
     if (watched[1].revents & POLLIN) break;
-    follow();
+    if (!follow()) continue;
     std::string state = race.StateJson();
-    if (state != published) {
-      published = state;
-      hub.Publish(std::move(state));
-    }
+    if (state != *hub.Current()) hub.Publish(std::move(state));
   }
 
   server.Stop();
