@@ -77,7 +77,7 @@ struct ConsoleState {
 
   double lastPresent = -1;
   // Set when PollKey hands out a key: what the key changes is shown at once,
-  // not at the next 1/60 s.
+  // not after the present interval.
   bool presentSoon = false;
   std::uint64_t presentedGeneration = ~0ull;
   bool ending = false;
