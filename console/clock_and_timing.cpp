@@ -42,6 +42,13 @@ std::int64_t HundredthStamp(const LocalTime& t) {
   return ((day * 24 + t.hour) * 60 + t.minute) * 6000LL + t.second * 100LL + t.hundredths;
 }
 
+// The local time, remembered as seen.
+LocalTime ReadClock() {
+  const LocalTime t = State().platform->LocalNow();
+  State().clockSeen = HundredthStamp(t);
+  return t;
+}
+
 std::string TwoDigits(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", value);
@@ -54,18 +61,12 @@ std::uint64_t TickNow() {
   return static_cast<std::uint64_t>(std::floor(State().platform->MonotonicSeconds() / kTickSeconds));
 }
 
-LocalTime ReadClock() {
-  const LocalTime t = State().platform->LocalNow();
-  State().clockSeen = HundredthStamp(t);
-  return t;
-}
-
 void WaitForClockOrInput() {
   ConsoleState& s = State();
   const LocalTime t = s.platform->LocalNow();
-  if (HundredthStamp(t) != s.clockSeen) {
+  if (const std::int64_t stamp = HundredthStamp(t); stamp != s.clockSeen) {
     // The pass showed an older reading: the next one must come at once.
-    s.clockSeen = HundredthStamp(t);
+    s.clockSeen = stamp;
     PumpInput(std::chrono::nanoseconds(0));
     return;
   }

@@ -77,7 +77,7 @@ struct ConsoleState {
 
   double lastPresent = -1;
   // Set when PollKey hands out a key: what the key changes is shown at once,
-  // not at the next 1/60 s.
+  // not after the present interval.
   bool presentSoon = false;
   std::uint64_t presentedGeneration = ~0ull;
   bool ending = false;
@@ -111,7 +111,6 @@ void Refresh(bool force);                      // shows the frame if it changed
 void PumpInput(std::chrono::nanoseconds timeout);
 void WaitForPress();                           // presents, then waits for a key press
 std::uint64_t TickNow();
-LocalTime ReadClock();                          // the local time, remembered as seen
 // With the key buffer empty: waits for input or the clock's next hundredth,
 // or only looks when the clock has moved since the program last read it.
 void WaitForClockOrInput();

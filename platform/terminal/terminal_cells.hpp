@@ -22,8 +22,8 @@ inline constexpr char32_t kBrailleBlank = U'\u2800';
 
 TerminalCell TerminalCellAt(const ScreenFrame& frame, int row, int column);
 
-// The cells of the frames shown one after another. A frame comes 60 times a
-// second while a clock runs and changes a few cells, so a cell is worked out
+// The cells of the frames shown one after another. A frame comes up to 40 times
+// a second while a clock runs and changes a few cells, so a cell is worked out
 // again only when its text or its pixel block differs from the frame before;
 // the grid keeps just what that comparison needs.
 class TerminalGrid {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ending_signals.hpp"
+#include "platform/kept_line.hpp"
 
 namespace rundomat {
 namespace {
@@ -25,8 +26,7 @@ struct CrashRestore {
   termios shellModes{};
   char leave[128]{};
   std::size_t leaveLength = 0;
-  char report[512]{};  // the error report's line with its line end, once there is one
-  std::size_t reportLength = 0;
+  KeptLine report;  // the error report's line, once there is one
 };
 CrashRestore gCrashRestore;
 
@@ -44,7 +44,7 @@ void OnFatalSignal(int signal) {
   if (gCrashRestore.armed) {
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashRestore.shellModes);
     [[maybe_unused]] const auto left = write(STDOUT_FILENO, gCrashRestore.leave, gCrashRestore.leaveLength);
-    [[maybe_unused]] const auto said = write(STDERR_FILENO, gCrashRestore.report, gCrashRestore.reportLength);
+    [[maybe_unused]] const auto said = write(STDERR_FILENO, gCrashRestore.report.text, gCrashRestore.report.length);
   }
   raise(signal);
 }
@@ -79,13 +79,7 @@ void CatchCrashSignals() {
   for (int signal : kCrashSignals) Catch(signal, OnFatalSignal, SA_RESETHAND);
 }
 
-void KeepCrashReport(std::string_view line) {
-  const std::size_t length = std::min(line.size(), sizeof gCrashRestore.report - 1);
-  gCrashRestore.reportLength = 0;
-  std::memcpy(gCrashRestore.report, line.data(), length);
-  gCrashRestore.report[length] = '\n';
-  gCrashRestore.reportLength = length + 1;
-}
+void KeepCrashReport(std::string_view line) { gCrashRestore.report.Keep(line); }
 
 void ReleaseTerminalSignals() {
   if (gSignalPipe < 0) return;

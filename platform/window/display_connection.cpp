@@ -3,12 +3,12 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 #include <string_view>
 #include <thread>
+
+#include "platform/kept_line.hpp"
 
 namespace rundomat {
 namespace {
@@ -16,12 +16,11 @@ namespace {
 constexpr std::string_view kLost = "Verbindung zum Bildschirm verloren\n";
 
 // Xlib's handler gets no context of ours, so the report's line waits here.
-char gReport[512];
-std::size_t gReportLength = 0;
+KeptLine gReport;
 
 // Runs inside Xlib and may be on any thread: only write and _exit.
 int OnDisplayLost(Display*) {
-  [[maybe_unused]] const auto report = write(STDERR_FILENO, gReport, gReportLength);
+  [[maybe_unused]] const auto report = write(STDERR_FILENO, gReport.text, gReport.length);
   [[maybe_unused]] const auto lost = write(STDERR_FILENO, kLost.data(), kLost.size());
   _exit(1);
 }
@@ -47,11 +46,6 @@ bool XServerAnswers(std::chrono::seconds limit, std::string& error) {
 
 void EndOnDisplayLoss() { XSetIOErrorHandler(OnDisplayLost); }
 
-void KeepReportForDisplayLoss(std::string_view line) {
-  const std::size_t length = std::min(line.size(), sizeof gReport - 1);
-  std::memcpy(gReport, line.data(), length);
-  gReport[length] = '\n';
-  gReportLength = length + 1;
-}
+void KeepReportForDisplayLoss(std::string_view line) { gReport.Keep(line); }
 
 }  // namespace rundomat
