@@ -17,10 +17,10 @@ import time
 import pytest
 
 from harness import race
-from harness.board import LiveBoard, wait_until
+from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.namespaces import own_dev, with_mounts
-from harness.programs import program
+from harness.programs import program, wait_until
 
 NAMES = ("Anna", "<i>Bo</i>")
 ROW = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
