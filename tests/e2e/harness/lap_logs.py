@@ -39,6 +39,21 @@ def table(name, date, time, laps=(), summary=True):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
+def tables(path):
+    """Every table of a lap log as "t:ROWS": "t" when its summary ends with
+    the corner "┘", "?" when not, and ROWS its whole lap rows; a table
+    without a summary gives none."""
+    found, rows = [], 0
+    for line in path.read_bytes().decode("cp437").split("\r\n"):
+        if line.startswith(TITLE_START):
+            rows = 0
+        elif LAP_ROW.match(line):
+            rows += 1
+        elif line.startswith("└"):
+            found.append(f"{'t' if line.endswith('┘') else '?'}:{rows}")
+    return found
+
+
 def lap_rows(data: bytes):
     """The lap rows of the log's last table and whether its summary closes
     it. Each row must be whole, with CR LF, and numbered 1, 2, ...; a last
