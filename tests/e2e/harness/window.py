@@ -13,7 +13,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness.programs import probe, wait_until
+from harness.programs import probe, start_environment, wait_until
 from harness.terminal import shell_status
 from harness.xvfb import Xvfb
 
@@ -180,8 +180,7 @@ class WindowSession:
         self.xvfb = Xvfb(self.folder / "xvfb.log")
 
     def env(self, extra=None):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("RUNDOMAT_")}
-        env.pop("WAYLAND_DISPLAY", None)
+        env = start_environment()
         env.update({"DISPLAY": self.xvfb.display, "RUNDOMAT_DISPLAY": "window"})
         env.update(extra or {})
         return env
