@@ -39,6 +39,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import race as steps  # noqa: E402
 from harness.terminal import Screen, Stream  # noqa: E402
+from harness.xvfb import Xvfb  # noqa: E402
 
 ROWS, COLUMNS = 30, 80
 # The PC timer: 18.2 ticks a second.
@@ -449,30 +450,6 @@ def startup_times(binary, runs):
 # ------------------------------------------------------------------ the window
 
 
-class Xvfb:
-    """An X server of our own on a display it picks itself."""
-
-    def __init__(self, screen):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise BenchError("Xvfb did not start")
-            if select.select([read_fd], [], [], 0.1)[0]:
-                number += os.read(read_fd, 16)
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(10)
-
-
 class X11Watch:
     """Keys sent through XTest and the changes of one window seen through the
     X damage extension, on a connection of our own (libX11 by ctypes), so a
@@ -600,7 +577,10 @@ def window_race(binary, screen, schedule, args):
     stop mode and in the running race with the X server's CPU beside them,
     key to present for every lap key, and the peak memory of the whole run."""
     workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
-    server = Xvfb(screen)
+    try:
+        server = Xvfb(os.path.join(workdir, "xvfb.log"), tuple(map(int, screen.split("x"))))
+    except AssertionError as e:  # the harness's way to fail
+        raise BenchError(str(e)) from None
     result = {"workdir": workdir}
     output = open(os.path.join(workdir, "output.txt"), "wb")
     env = program_environment({"RUNDOMAT_DISPLAY": "window", "DISPLAY": server.display})
@@ -695,7 +675,7 @@ def window_race(binary, screen, schedule, args):
             process.kill()
             process.wait()
         output.close()
-        server.close()
+        server.kill()
 
     for lane, name in LOG_FILE.items():
         with open(os.path.join(workdir, name), "rb") as f:

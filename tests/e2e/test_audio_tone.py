@@ -3,9 +3,9 @@ under Xvfb and on the terminal platform in a pty: 231 periods of the
 1193180/2048 Hz timer, 0.3965 s, at 1000 Hz, measured from the samples."""
 import subprocess
 
+from harness.programs import probe
 from harness.terminal import terminal_environment
 from harness.tone import measure_tone
-from harness.window import probe, require
 
 FREQUENCY, DURATION = 1000, 7
 RATE = 44100  # the tone player asks SDL for this format and allows no other

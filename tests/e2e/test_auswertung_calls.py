@@ -13,7 +13,7 @@ import subprocess
 import pytest
 
 from harness import race
-from harness.lap_logs import lap_row, table
+from harness.lap_logs import TITLE_END, TITLE_START, lap_row, table
 from harness.programs import auswertung, program
 
 
@@ -101,7 +101,7 @@ def test_bestzeiten_per_name_sorted_by_best_lap(folder):
 
 def test_names_in_code_page_437_come_out_as_utf8(tmp_path):
     name = "Jörg─┐│ ß".encode("cp437") + b"\x01"
-    title = "┌─Rundomatika⌐─".encode("cp437") + name + "─────────┐".encode("cp437") + b"\r\n"
+    title = TITLE_START.encode("cp437") + name + TITLE_END.encode("cp437") + b"\r\n"
     whole = table("X", "03-05-2024", "12:00:00", [5.0])
     (tmp_path / "f1.rnd").write_bytes(title + whole[whole.index(b"\r\n") + 2:])
     (tmp_path / "f2.rnd").write_bytes(b"")

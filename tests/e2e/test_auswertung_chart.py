@@ -4,7 +4,7 @@ draws it. The PNG has the size asked for and both lanes' colours in its plot,
 Bert's laps spread over the plot's height (Anna's long lap did not set the
 scale), PNG, SVG and PDF begin as their formats do, the chart of a name has its
 two colours, and wrong calls end with 2, an unwritable file with 1. The PNGs
-stay in build/e2e-charts/ for a look."""
+stay in e2e-charts/ of the build folder for a look."""
 
 import shutil
 

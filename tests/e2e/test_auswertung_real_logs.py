@@ -11,12 +11,11 @@ import re
 import pytest
 
 from harness import race
+from harness.lap_logs import ROW_FIELDS as ROW, TITLE_END, TITLE_START
 from harness.programs import auswertung, program
 
 NAMES = ("Jörg Ü", "Zoë ─┐│")
-ROW = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
 BEST = re.compile(r"^│beste Rundenzeit: (.+)     │$")
-TITLE_START, TITLE_END = "┌─Rundomatika⌐─", "─────────┐"
 
 
 def read_log(path):

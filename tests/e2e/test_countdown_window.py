@@ -10,6 +10,7 @@ import time
 
 from harness import window_race as race
 from harness.programs import program as built
+from harness.tone import measure_tone
 from harness.window import require, wait_lines, wait_until
 
 RATE = 44100  # the tone player's one format
@@ -41,25 +42,14 @@ class LightsWatch(threading.Thread):
 
 def tones(raw):
     """(start s, length s, Hz) of each run of sound, runs apart by more than
-    50 ms of silence; the frequency from the rising zero crossings."""
-    samples = array.array("h", raw)
-    found, run = [], None
-    previous = 0
-    for n, v in enumerate(samples):
+    50 ms of silence, each measured by measure_tone."""
+    runs = []
+    for n, v in enumerate(array.array("h", raw)):
         if v:
-            if run is None or n - run["last"] > RATE // 20:
-                if run:
-                    found.append(run)
-                run = {"first": n, "last": n, "rises": []}
-            run["last"] = n
-            if v > 0 and previous <= 0:
-                run["rises"].append(n)
-        previous = v
-    if run:
-        found.append(run)
-    return [(r["first"] / RATE, (r["last"] - r["first"] + 1) / RATE,
-             (len(r["rises"]) - 1) * RATE / (r["rises"][-1] - r["rises"][0]) if len(r["rises"]) > 1 else 0)
-            for r in found]
+            if not runs or n - runs[-1][1] > RATE // 20:
+                runs.append([n, n])
+            runs[-1][1] = n
+    return [(first / RATE, *measure_tone(raw[2 * first:2 * (last + 1)], RATE)) for first, last in runs]
 
 
 def tones_done(raw):

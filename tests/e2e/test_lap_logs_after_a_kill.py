@@ -10,6 +10,7 @@ import signal
 import pytest
 
 from harness import race
+from harness.lap_logs import TITLE_END, TITLE_START
 from harness.programs import program
 
 
@@ -20,7 +21,7 @@ def check_log(path, name, rows):
     assert data.endswith(b"\r\n"), f"{path.name} does not end with CR LF"
     lines = data.decode("cp437").split("\r\n")[:-1]
     assert not any("\n" in line or "\r" in line for line in lines), f"{path.name}: a line without CR LF: {data!r}"
-    assert lines[0] == f"┌─Rundomatika⌐─{name}─────────┐", f"{path.name}: title {lines[0]}"
+    assert lines[0] == TITLE_START + name + TITLE_END, f"{path.name}: title {lines[0]}"
     assert len(lines) == 4 + rows, f"{path.name} holds other than the header and {rows} rows: {lines}"
     for n, line in enumerate(lines[4:], 1):
         assert re.fullmatch(rf"│  {n} {{5,}}[0-9]+\.[0-9]{{3}} {{3,}}[0-9]+\.[0-9]{{3}}│", line), \

@@ -17,23 +17,23 @@ import time
 import pytest
 
 from harness import race
-from harness.board import LiveBoard, wait_until
+from harness.board import LiveBoard
 from harness.browser import Browser
+from harness.lap_logs import ROW_FIELDS, TITLE_START
 from harness.namespaces import own_dev, with_mounts
-from harness.programs import program
+from harness.programs import program, wait_until
 
 NAMES = ("Anna", "<i>Bo</i>")
-ROW = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
 LANE = {"g": 1, "G": 2}
 DOM_LIMIT = 0.5
 
 
 def log_rows(path):
     """(lap, lap time) of every row of the log's last table, as written."""
-    tables = path.read_bytes().decode("cp437").split("┌─Rundomatika⌐─")
+    tables = path.read_bytes().decode("cp437").split(TITLE_START)
     rows = []
     for line in tables[-1].split("\r\n"):
-        if m := ROW.match(line):
+        if m := ROW_FIELDS.match(line):
             rows.append((int(m.group(1)), m.group(2).strip()))
     return rows
 

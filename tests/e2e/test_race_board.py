@@ -10,7 +10,7 @@ import shutil
 
 from harness import race
 from harness import window_race
-from harness.lap_logs import TITLE_END, TITLE_START
+from harness.lap_logs import TITLE_END, TITLE_START, tables
 from harness.programs import program
 from harness.window import require, wait_lines, wait_until
 
@@ -113,7 +113,7 @@ def test_the_board_in_the_window_shows_what_the_logs_hold(window_session):
     shown = {number: window_race.plane_text(plane, number) for number in range(1, 31)}
     rundomat.keys("n", "Return")
     # The logs' summaries are written before the farewell's pause.
-    wait_until(lambda: window_race.tables(f1) == ["t:3"] and window_race.tables(f2) == ["t:2"],
+    wait_until(lambda: tables(f1) == ["t:3"] and tables(f2) == ["t:2"],
                "the summaries in the logs")
     rundomat.press_until_end("space")
     assert rundomat.wait_exit() == 0, rundomat.stderr

@@ -4,7 +4,7 @@ mode, the farewell ended by a key; exit status 0 and the lap logs' tables,
 rows and names."""
 
 from harness import window_race as race
-from harness.lap_logs import TITLE_END, TITLE_START
+from harness.lap_logs import TITLE_END, TITLE_START, tables
 from harness.programs import program as built
 from harness.window import require, wait_lines
 
@@ -33,7 +33,7 @@ def test_two_races_and_the_farewell_leave_three_tables_in_each_log(window_sessio
 
     # Laps of participant 1 in the first race, of participant 2 in the
     # second, none in the third, left with "b".
-    assert (race.tables(f1), race.tables(f2)) == (["t:2", "t:0", "t:0"], ["t:0", "t:2", "t:0"])
+    assert (tables(f1), tables(f2)) == (["t:2", "t:0", "t:0"], ["t:0", "t:2", "t:0"])
     # The names as typed, capitals through the Shift key.
     for log, name in ((f1, "Anna"), (f2, "Bert")):
         assert (TITLE_START + name + TITLE_END + "\r\n") in log.read_bytes().decode("cp437"), f"{log.name}'s title"

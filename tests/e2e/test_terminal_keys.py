@@ -15,7 +15,7 @@ import termios
 
 import pytest
 
-from harness.programs import build_dir
+from harness.programs import probe
 from harness.terminal import terminal_environment
 
 # What xterm sends for the keys (application cursor keys, as ncurses asks).
@@ -23,12 +23,6 @@ KEYS = {"F1": "\x1bOP", "F10": "\x1b[21~", "F11": "\x1b[23~", "F12": "\x1b[24~",
         "Left": "\x1bOD", "Right": "\x1bOC", "Home": "\x1bOH", "End": "\x1bOF", "PageUp": "\x1b[5~",
         "PageDown": "\x1b[6~", "Insert": "\x1b[2~", "Delete": "\x1b[3~"}
 NO_TERMINAL = "the terminal display needs standard input and output on a terminal"
-
-
-def probe():
-    path = build_dir() / "tests" / "e2e" / "probe" / "rundomat_probe"
-    assert os.access(path, os.X_OK), f"no program at {path} (build the target rundomat_probe)"
-    return path
 
 
 def logged(path):

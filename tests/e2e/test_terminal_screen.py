@@ -9,17 +9,11 @@ import os
 import signal
 import termios
 
-from harness.programs import build_dir
+from harness.programs import probe
 from harness.terminal import terminal_environment
 
 # The terminal colour of each PC colour 0-7 (PC blue is ANSI blue, and so on).
 ANSI_NAMES = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
-
-
-def probe():
-    path = build_dir() / "tests" / "e2e" / "probe" / "rundomat_probe"
-    assert os.access(path, os.X_OK), f"no program at {path} (build the target rundomat_probe)"
-    return path
 
 
 def model_rows(path):

@@ -2,21 +2,9 @@
 the target of 2, the finish, "j", a second race, "j" again, "b" in stop
 mode, the farewell. Status 0, the lap logs' tables and rows, and the V of
 the farewell readable on the terminal after the end."""
-import re
-
 from harness import race
-from harness.lap_logs import TITLE_START
+from harness.lap_logs import tables
 from harness.programs import program
-
-
-def tables(path):
-    """Every table of the log as (closed by its summary's corner, lap rows)."""
-    found = []
-    for table in path.read_bytes().decode("cp437").split(TITLE_START)[1:]:
-        lines = table.split("\r\n")
-        rows = sum(1 for line in lines if re.match(r"│ *[0-9]+    ", line))
-        found.append((any(line.startswith("└") and line.endswith("┘") for line in lines), rows))
-    return found
 
 
 def expected_v():
@@ -75,7 +63,7 @@ def test_two_races_and_the_farewell_leave_their_tables_and_the_v(terminal, tmp_p
     assert [row.rstrip() for row in term.rows()[:25]] == expected_v()
     # Laps of participant 1 in the first race, of participant 2 in the second,
     # none in the third, left with "b".
-    assert tables(f1) == [(True, 2), (True, 0), (True, 0)]
+    assert tables(f1) == ["t:2", "t:0", "t:0"]
     f2 = tmp_path / "f2.rnd"
-    assert tables(f2) == [(True, 0), (True, 2), (True, 0)]
+    assert tables(f2) == ["t:0", "t:2", "t:0"]
     assert "┌─Rundomatika⌐─Jürgen─────────┐\r\n".encode("cp437") in f2.read_bytes()

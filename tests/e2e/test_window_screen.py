@@ -8,7 +8,8 @@ import subprocess
 
 import pytest
 
-from harness.window import probe, require, wait_until
+from harness.programs import probe
+from harness.window import require, wait_until
 
 RESIZED = (1400, 1000)  # scale 2 with black bars
 

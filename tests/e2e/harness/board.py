@@ -6,7 +6,6 @@ import re
 import select
 import signal
 import subprocess
-import time
 
 from harness.programs import program
 
@@ -50,15 +49,3 @@ class LiveBoard:
         if self.process.poll() is None:
             self.process.kill()
             self.process.communicate()
-
-
-def wait_until(condition, what, timeout=10.0, meanwhile=None):
-    """Until `condition()` holds; `meanwhile` runs between two looks."""
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} did not come within {timeout} s")
-        if meanwhile:
-            meanwhile()
-        else:
-            time.sleep(0.02)

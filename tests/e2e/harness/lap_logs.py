@@ -6,6 +6,10 @@ TITLE_START, TITLE_END = "┌─Rundomatika⌐─", "─────────
 RULE = "├──────────────────────────────┤"
 BOTTOM = "└──────────────────────────────┘"
 HEADINGS = "│Runde  Rundenzeit Zwischenzeit│"
+# A whole lap row (without its line end) with its lap number, and a row's
+# three fields as written.
+LAP_ROW = re.compile(r"^│ *([0-9]+)    +[0-9]+\.[0-9]{3}   +[0-9]+\.[0-9]{3}│$")
+ROW_FIELDS = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
 
 
 def number_field(value, integer_places, decimals):
@@ -35,11 +39,25 @@ def table(name, date, time, laps=(), summary=True):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
+def tables(path):
+    """Every table of a lap log as "t:ROWS": "t" when its summary ends with
+    the corner "┘", "?" when not, and ROWS its whole lap rows; a table
+    without a summary gives none."""
+    found, rows = [], 0
+    for line in path.read_bytes().decode("cp437").split("\r\n"):
+        if line.startswith(TITLE_START):
+            rows = 0
+        elif LAP_ROW.match(line):
+            rows += 1
+        elif line.startswith("└"):
+            found.append(f"{'t' if line.endswith('┘') else '?'}:{rows}")
+    return found
+
+
 def lap_rows(data: bytes):
     """The lap rows of the log's last table and whether its summary closes
     it. Each row must be whole, with CR LF, and numbered 1, 2, ...; a last
     line without its line end counts as broken."""
-    whole = re.compile(r"│ *([0-9]+)    +[0-9]+\.[0-9]{3}   +[0-9]+\.[0-9]{3}│\r")
     rows, closed = 0, False
     for line in data.decode("cp437").split("\n"):
         if line.startswith(TITLE_START):
@@ -47,7 +65,7 @@ def lap_rows(data: bytes):
         elif line == BOTTOM + "\r":
             closed = True
         elif re.match(r"│ *[0-9]+ ", line):
-            m = whole.fullmatch(line)
+            m = line.endswith("\r") and LAP_ROW.match(line[:-1])
             assert m and int(m.group(1)) == rows + 1, f"broken after row {rows}: {line!r}"
             rows += 1
     return rows, closed

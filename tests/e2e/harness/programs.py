@@ -1,8 +1,9 @@
-"""Where the built programs are, and the plain (non-interactive) runs of
-rundomat-auswertung."""
+"""Where the built programs are, the plain (non-interactive) runs of
+rundomat-auswertung, and the wait for a state that no output announces."""
 
 import os
 import subprocess
+import time
 from pathlib import Path
 
 
@@ -20,6 +21,30 @@ def program(name):
     if not os.access(path, os.X_OK):
         raise AssertionError(f"{path} is not built")
     return path
+
+
+def probe():
+    """The test probe of the platforms (target rundomat_probe)."""
+    path = build_dir() / "tests" / "e2e" / "probe" / "rundomat_probe"
+    if not os.access(path, os.X_OK):
+        raise AssertionError(f"{path} is not built (target rundomat_probe)")
+    return path
+
+
+def wait_until(condition, what, timeout=10.0, step=0.05, meanwhile=None):
+    """Until `condition()` holds; returns its value. `meanwhile` runs between
+    two looks instead of a pause of `step` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"{what} did not come within {timeout} s")
+        if meanwhile:
+            meanwhile()
+        else:
+            time.sleep(step)
 
 
 def auswertung(*args, cwd=None, timeout=60):

@@ -3,6 +3,8 @@ step waiting for the screen state that shows it is done."""
 
 from pathlib import Path
 
+from harness.lap_logs import TITLE_START
+
 # The board's rows and columns (1-based), as the race screen draws them.
 CLOCK_ROW = 9
 LAPS_ROW = 11
@@ -106,4 +108,4 @@ def leave(term):
 
 def log_tables(path: Path):
     """The table count of a lap log, by its title lines."""
-    return path.read_bytes().count("┌─Rundomatika⌐─".encode("cp437")) if path.exists() else 0
+    return path.read_bytes().count(TITLE_START.encode("cp437")) if path.exists() else 0

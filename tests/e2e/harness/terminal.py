@@ -13,6 +13,8 @@ import time
 
 import pyte
 
+from harness.programs import start_environment
+
 ROWS, COLUMNS = 30, 80
 
 
@@ -70,9 +72,7 @@ class Stream(pyte.ByteStream):
 def terminal_environment(extra=None):
     """The environment of a program on the terminal platform: no display, a
     UTF-8 locale, none of our variables but those asked for."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("RUNDOMAT_")}
-    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-        env.pop(name, None)
+    env = start_environment()
     env.update({"RUNDOMAT_DISPLAY": "terminal", "TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
     env.update(extra or {})
     return env

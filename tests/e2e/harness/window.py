@@ -9,12 +9,12 @@ import os
 import re
 import select
 import shutil
-import signal
 import subprocess
 import time
 from pathlib import Path
 
-from harness.programs import build_dir
+from harness.programs import probe, start_environment, wait_until
+from harness.terminal import shell_status
 from harness.xvfb import Xvfb
 
 
@@ -25,24 +25,6 @@ def require(*tools):
         raise AssertionError(f"missing tools {missing} (scripts/setup.sh installs them)")
 
 
-def probe():
-    path = build_dir() / "tests" / "e2e" / "probe" / "rundomat_probe"
-    if not os.access(path, os.X_OK):
-        raise AssertionError(f"{path} is not built (target rundomat_probe)")
-    return path
-
-
-def wait_until(condition, what, timeout=10.0, step=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise AssertionError(f"{what} did not come within {timeout} s")
-        time.sleep(step)
-
-
 def line_count(path):
     path = Path(path)
     return path.read_bytes().count(b"\n") if path.exists() else 0
@@ -50,11 +32,6 @@ def line_count(path):
 
 def wait_lines(path, count, timeout=10.0):
     wait_until(lambda: line_count(path) >= count, f"{Path(path).name} with {count} lines", timeout)
-
-
-def shell_status(returncode):
-    """The status as a shell reports it: 128 + the signal for a killed process."""
-    return 128 - returncode if returncode < 0 else returncode
 
 
 class _ClientMessage(ctypes.Structure):
@@ -203,8 +180,7 @@ class WindowSession:
         self.xvfb = Xvfb(self.folder / "xvfb.log")
 
     def env(self, extra=None):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("RUNDOMAT_")}
-        env.pop("WAYLAND_DISPLAY", None)
+        env = start_environment()
         env.update({"DISPLAY": self.xvfb.display, "RUNDOMAT_DISPLAY": "window"})
         env.update(extra or {})
         return env

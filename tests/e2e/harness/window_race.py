@@ -9,6 +9,7 @@ import subprocess
 from pathlib import Path
 
 from harness import race
+from harness.lap_logs import LAP_ROW
 from harness.window import wait_lines, wait_until
 
 # The countdown's lamps on the 640x480 plane: the centre and the colour of
@@ -115,24 +116,6 @@ def laps(program, log, lines, *keys, lockout=race.LOCKOUT):
         wait_lines(log, lines)
         program.last_lap_clock = last_split(log)
     return lines
-
-
-LAP_ROW = re.compile(r"^│ *[0-9]+    +[0-9]+\.[0-9]{3}   +[0-9]+\.[0-9]{3}│$")
-
-
-def tables(path):
-    """Every table of a lap log as "t:ROWS": "t" when its summary ends with
-    the corner "┘", "?" when not, and ROWS its lap rows; a table without a
-    summary gives none."""
-    found, rows = [], 0
-    for line in path.read_bytes().decode("cp437").split("\r\n"):
-        if line.startswith("┌─Rundomatika⌐─"):
-            rows = 0
-        elif LAP_ROW.match(line):
-            rows += 1
-        elif line.startswith("└"):
-            found.append(f"{'t' if '┘' in line else '?'}:{rows}")
-    return found
 
 
 def last_split(path):

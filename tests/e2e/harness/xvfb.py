@@ -12,13 +12,13 @@ SCREEN = (1600, 1200)
 
 
 class Xvfb:
-    def __init__(self, log_path):
+    def __init__(self, log_path, screen=SCREEN):
         self.log_path = log_path
         read_end, write_end = os.pipe()
         # -noreset: the lock lights a program leaves stay for the check.
         with open(log_path, "ab") as log:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         os.close(write_end)
