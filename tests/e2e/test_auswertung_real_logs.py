@@ -128,12 +128,18 @@ def test_json_has_every_race_with_its_names_and_best_laps(logs):
 
 def test_runden_marks_the_best_lap_of_each_lane(logs):
     folder, lanes, _ = logs
-    rows = run(folder, "runden", "--rennen", "1").splitlines()[3:-1]
+    lines = run(folder, "runden", "--rennen", "1").splitlines()
+    header, rows = lines[2], lines[3:-1]
     assert len(rows) == max(len(lanes[0][0]["rows"]), len(lanes[1][0]["rows"]))
-    for lane in (0, 1):
-        best = lanes[lane][0]["best"]
-        marked = [row for row in rows if f"{best} *" in row]
-        assert len(marked) >= 1, (best, rows)
+    # Each lane's mark stands right of its lap-time column, on the first row
+    # with the best time and on no other.
+    ends = [m.end() for m in re.finditer("Rundenzeit", header)]
+    assert len(ends) == 2, header
+    for lane, end in enumerate(ends):
+        logged = lanes[lane][0]
+        first_best = [lap_time for _, lap_time, _ in logged["rows"]].index(logged["best"])
+        marked = [i for i, row in enumerate(rows) if row[end:end + 2] == " *"]
+        assert marked == [first_best], (lane, rows)
 
 
 def test_logs_read_during_the_race_hold_the_laps_counted_so_far(logs):

@@ -63,11 +63,11 @@ TEST_F(BoardServerTest, OnlyTheFixedRoutesExist) {
       {"GET /stand.json HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", R"({"stand":0})"},
       {"GET /stand.json?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", R"({"stand":0})"},
       {"GET /f1.rnd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Nicht gefunden."},
-      {"GET /../f1.rnd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
-      {"GET /%2e%2e/f1.rnd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
-      {"GET /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
-      {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 404 Not Found", ""},
-      {"NONSENSE\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+      {"GET /../f1.rnd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Nicht gefunden."},
+      {"GET /%2e%2e/f1.rnd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Nicht gefunden."},
+      {"GET /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Nicht gefunden."},
+      {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 404 Not Found", "Nicht gefunden."},
+      {"NONSENSE\r\n\r\n", "HTTP/1.1 400 Bad Request", "Ungültige Anfrage."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
