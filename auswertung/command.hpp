@@ -49,6 +49,16 @@ inline void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& h
   check.description("");
   sub.add_option("--rennen", race, help)->type_name("N")->check(check);
 }
+// `--mindestrunde S`: a lap shorter than S seconds is a double press of the
+// lap key (analysis/double_presses.hpp); 0, the default, takes none out.
+inline void AddMinimumLapOption(CLI::App& sub, double& minimumLap) {
+  CLI::Validator check = CLI::NonNegativeNumber;
+  check.description("");
+  sub.add_option("--mindestrunde", minimumLap,
+                 "eine Runde unter S Sekunden gilt als Doppeldruck: ihre Zeit zählt zur nächsten Runde")
+      ->type_name("S")
+      ->check(check);
+}
 // Sorted by name, so --help lists them in the same order in every build.
 std::vector<const Command*> RegisteredCommands();
 
