@@ -15,14 +15,15 @@ void RowStandings::Add(const LapRow& row) {
 }
 
 std::optional<double> LapTable::BestLap() const {
-  const double best = loggedBest ? loggedBest->value : standings.bestLap;
+  // The race program's own best may be a double press.
+  const double best = loggedBest && doublePresses == 0 ? loggedBest->value : standings.bestLap;
   if (!(best < kNoBestLap)) return std::nullopt;
   return best;
 }
 
 std::optional<double> LapTable::MeanLap() const {
   if (standings.rows == 0 || standings.lapsDriven == 0) return std::nullopt;
-  if (loggedMean) return loggedMean->value;
+  if (loggedMean && doublePresses == 0) return loggedMean->value;
   return standings.splitTime / standings.lapsDriven;
 }
 

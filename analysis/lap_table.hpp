@@ -41,13 +41,17 @@ struct LapTable {
   std::uint64_t beginOffset = 0;  // byte offset of the title in the file
   std::uint64_t endOffset = 0;    // one past the last byte that belongs to the table
   std::vector<LapRow> laps;       // only when the reader keeps them
+  std::uint64_t skippedLines = 0;   // lines from the title on that fit nowhere and were skipped
+  double minimumLap = 0;            // the shortest real lap the table was read with
+  std::uint64_t doublePresses = 0;  // rows under it, taken out (analysis/double_presses.hpp)
+  std::uint64_t contentHash = 0;    // of the lines taken, to see a file changed under the reader
 
   double LapsDriven() const { return standings.lapsDriven; }
-  // The summary's best lap, or the rows' best in a table without one;
-  // nothing when no lap was under 1000 s.
+  // The summary's best lap, or the rows' best in a table without one or with
+  // double presses taken out; nothing when no lap was under 1000 s.
   std::optional<double> BestLap() const;
-  // The summary's mean lap, or the last split over the laps; nothing
-  // without laps.
+  // The summary's mean lap, or the last split over the laps (also when
+  // double presses were taken out); nothing without laps.
   std::optional<double> MeanLap() const;
 };
 

@@ -33,7 +33,10 @@ class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::filesystem::path& path)
       : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-    if (fd_ < 0) throw LogFileError(SystemMessage(errno));
+    if (fd_ < 0) {
+      if (errno == ENOENT) throw LogFileMissing();
+      throw LogFileError(SystemMessage(errno));
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) Fail(errno);
     if (S_ISDIR(info.st_mode)) Fail(EISDIR);
@@ -73,10 +76,11 @@ void Report(const TableBuilder::Result& result, const FedLine& line, const Diagn
   if (result.skipped && onSkipped) onSkipped({line.number, *result.skipped});
 }
 
-std::vector<LapTable> ReadTables(const std::filesystem::path& path, const DiagnosticSink& onSkipped, bool keepLaps) {
+std::vector<LapTable> ReadTables(const std::filesystem::path& path, const DiagnosticSink& onSkipped, bool keepLaps,
+                                 double minimumLap) {
   ReadOnlyFile file(path);
   LineSplitter splitter;
-  TableBuilder builder(keepLaps);
+  TableBuilder builder(keepLaps, minimumLap);
   std::vector<LapTable> tables;
   const auto onLine = [&](const FedLine& line) {
     auto result = builder.Feed(line);
@@ -94,37 +98,84 @@ std::vector<LapTable> ReadTables(const std::filesystem::path& path, const Diagno
 
 }  // namespace
 
-std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped) {
-  return ReadTables(path, onSkipped, false);
+std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
+                                  double minimumLap) {
+  return ReadTables(path, onSkipped, false, minimumLap);
 }
 
-std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped) {
-  return ReadTables(path, onSkipped, true);
+std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
+                                 double minimumLap) {
+  return ReadTables(path, onSkipped, true, minimumLap);
 }
 
 struct LapCursor::State {
-  State(const std::filesystem::path& path, const LapTable& table)
-      : file(path), splitter(table.titleLine, table.beginOffset), left(table.endOffset - table.beginOffset) {
+  // What of the indexed table the reading is checked against.
+  struct Indexed {
+    std::uint64_t titleLine, beginOffset, contentHash, rows;
+    double minimumLap;
+  };
+
+  State(const std::filesystem::path& path, const LapTable& indexed)
+      : table{indexed.titleLine, indexed.beginOffset, indexed.contentHash, indexed.standings.rows, indexed.minimumLap},
+        file(path), splitter(table.titleLine, table.beginOffset), builder(false, table.minimumLap),
+        left(indexed.endOffset - indexed.beginOffset) {
     file.Seek(table.beginOffset);
   }
+
+  // The table read from the file as it stands must be the one indexed.
+  void Check(TableBuilder& read) const {
+    const LapTable* now = read.Current();
+    if (!now || now->beginOffset != table.beginOffset || now->contentHash != table.contentHash ||
+        now->standings.rows != table.rows) {
+      throw LogFileChanged();
+    }
+  }
+
+  // Reads the table's bytes once without giving rows.
+  void CheckBeforehand() {
+    LineSplitter lines(table.titleLine, table.beginOffset);
+    TableBuilder read(false, table.minimumLap);
+    const auto onLine = [&read](const FedLine& line) { read.Feed(line); };
+    for (std::uint64_t rest = left; rest > 0;) {
+      const std::size_t got =
+          file.Read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(rest, buffer.size())));
+      if (got == 0) break;
+      rest -= got;
+      lines.Feed(std::string_view(buffer.data(), got), onLine);
+    }
+    lines.Finish(onLine);
+    Check(read);
+    file.Seek(table.beginOffset);
+  }
+
+  Indexed table;
   ReadOnlyFile file;
   LineSplitter splitter;
-  TableBuilder builder{false};
+  TableBuilder builder;
   std::uint64_t left;
-  std::deque<LapRow> ready;
+  std::deque<FoldedLap> ready;
   bool finished = false;
   std::string buffer = std::string(kChunkSize, '\0');
 };
 
-LapCursor::LapCursor(const std::filesystem::path& path, const LapTable& table) : state_(std::make_unique<State>(path, table)) {}
+LapCursor::LapCursor(const std::filesystem::path& path, const LapTable& table)
+    : state_(std::make_unique<State>(path, table)) {
+  state_->CheckBeforehand();
+}
 
 LapCursor::~LapCursor() = default;
 
 std::optional<LapRow> LapCursor::Next() {
+  auto lap = NextLap();
+  if (!lap) return std::nullopt;
+  return lap->row;
+}
+
+std::optional<FoldedLap> LapCursor::NextLap() {
   State& s = *state_;
   const auto onLine = [&s](const FedLine& line) {
     auto result = s.builder.Feed(line);
-    if (result.lap) s.ready.push_back(*result.lap);
+    if (result.lap) s.ready.push_back(FoldedLap{*result.lap, 0, result.joinedPresses});
   };
   while (s.ready.empty() && !s.finished) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(s.left, s.buffer.size()));
@@ -133,14 +184,15 @@ std::optional<LapRow> LapCursor::Next() {
     if (got == 0) {
       s.splitter.Finish(onLine);
       s.finished = true;
+      s.Check(s.builder);
     } else {
       s.splitter.Feed(std::string_view(s.buffer.data(), got), onLine);
     }
   }
   if (s.ready.empty()) return std::nullopt;
-  LapRow row = s.ready.front();
+  FoldedLap lap = s.ready.front();
   s.ready.pop_front();
-  return row;
+  return lap;
 }
 
 }  // namespace rundomat::analysis

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/double_presses.hpp"
 #include "analysis/lap_table.hpp"
 #include "analysis/log_line.hpp"
 
@@ -23,6 +24,19 @@ class LogFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file is not there at all.
+class LogFileMissing : public LogFileError {
+ public:
+  LogFileMissing() : LogFileError("Datei nicht gefunden") {}
+};
+
+// A table no longer holds the lines that the index saw: the file was
+// written over while it was read.
+class LogFileChanged : public LogFileError {
+ public:
+  LogFileChanged() : LogFileError("hat sich beim Lesen geändert") {}
+};
+
 // A line that was skipped, with its 1-based number and the reason.
 struct LogDiagnostic {
   std::uint64_t line = 0;
@@ -32,16 +46,22 @@ struct LogDiagnostic {
 using DiagnosticSink = std::function<void(const LogDiagnostic&)>;
 
 // Every table of the file with its standings and summary, but without its
-// rows; skipped lines go to `onSkipped` as they are found.
-std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped);
+// rows; skipped lines go to `onSkipped` as they are found. Rows under
+// `minimumLap` are double presses and taken out.
+std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
+                                  double minimumLap = 0);
 
 // Every table of the file with all its rows. Memory grows with the rows:
 // for small files and tests.
-std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped);
+std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
+                                 double minimumLap = 0);
 
-// The rows of one table of an index, read again from its file, one at a time.
-// Only the bytes that the index saw are read, so a file that has grown since
-// gives the same rows.
+// The rows of one table of an index, read again from its file, one at a time,
+// with the double presses taken out as the index took them. Only the bytes
+// that the index saw are read, so a file that has grown since gives the same
+// rows. A table whose lines are no longer those indexed is LogFileChanged:
+// checked before the first row is given, so no row of a file written over
+// since comes out, and again at the end, for a change while the rows are read.
 class LapCursor {
  public:
   LapCursor(const std::filesystem::path& path, const LapTable& table);
@@ -50,6 +70,8 @@ class LapCursor {
   LapCursor& operator=(const LapCursor&) = delete;
 
   std::optional<LapRow> Next();
+  // The same, with the double presses the lap took in (`logRow` is not set).
+  std::optional<FoldedLap> NextLap();
 
  private:
   struct State;

@@ -10,7 +10,8 @@ std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races) {
   std::map<std::string, std::size_t> lastRace;
   for (const Race& race : races) {
     for (const LapTable* table : race.lanes) {
-      if (!table) continue;
+      // A table without a lap (a race left before its start) is no race driven.
+      if (!table || table->standings.rows == 0) continue;
       PersonalBest& entry = byName[table->name];
       entry.name = table->name;
       // The same name in both lanes of a race is one race of that name.

@@ -1,6 +1,6 @@
 #pragma once
 // Per name, over both lanes and all races: what the name has driven and its
-// best times.
+// best times. Tables without a lap do not count.
 
 #include <cstddef>
 #include <optional>

@@ -37,7 +37,22 @@ double Race::LapsDriven(int lane) const {
   return table ? table->LapsDriven() : 0;
 }
 
-int Race::Leader() const { return LapsDriven(1) > LapsDriven(2) ? 1 : 2; }
+int Race::Leader() const {
+  if (!(LapsDriven(1) > 0) && !(LapsDriven(2) > 0)) return 0;
+  return LapsDriven(1) > LapsDriven(2) ? 1 : 2;
+}
+
+std::uint64_t Race::SkippedLines() const {
+  std::uint64_t lines = 0;
+  for (const LapTable* table : lanes) lines += table ? table->skippedLines : 0;
+  return lines;
+}
+
+std::uint64_t Race::DoublePresses() const {
+  std::uint64_t presses = 0;
+  for (const LapTable* table : lanes) presses += table ? table->doublePresses : 0;
+  return presses;
+}
 
 std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vector<LapTable>& lane2) {
   std::vector<Race> races;

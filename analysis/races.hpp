@@ -29,8 +29,12 @@ struct Race {
   // Laps driven of a lane, 0 without its table.
   double LapsDriven(int lane) const;
   // 1 or 2: more laps leads; with equal laps participant 2, as the race
-  // program declares its winner.
+  // program declares its winner. 0 for a race without a lap: nobody drove.
   int Leader() const;
+  // Lines of both tables that were skipped: the race may lack rows.
+  std::uint64_t SkippedLines() const;
+  // Rows of both tables taken out as double presses.
+  std::uint64_t DoublePresses() const;
 };
 
 // Pairs the tables of the two files; the races point into both vectors,

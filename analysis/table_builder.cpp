@@ -1,5 +1,6 @@
 #include "analysis/table_builder.hpp"
 
+#include <functional>
 #include <utility>
 
 namespace rundomat::analysis {
@@ -13,6 +14,7 @@ constexpr char kCtrlZ = 0x1A;
 TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   Result result;
   if (fed.tooLong) {
+    if (current_) ++current_->skippedLines;
     result.skipped = "Zeile länger als " + std::to_string(LineSplitter::kMaxLineLength) + " Bytes, übersprungen";
     return result;
   }
@@ -39,6 +41,10 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   }
   if (Take(classified, line, result)) {
     current_->endOffset = line.end;
+    // Any change of a taken line shows in the hash: the rows read again
+    // later must be the ones indexed.
+    current_->contentHash =
+        (current_->contentHash ^ std::hash<std::string_view>{}(line.text)) * 0x100000001B3ULL;
     if (!line.terminated) phase_ = Phase::kEnded;
     return result;
   }
@@ -52,6 +58,7 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   } else {
     result.skipped = "Zeile an unerwarteter Stelle der Tabelle, übersprungen";
   }
+  if (result.skipped && current_) ++current_->skippedLines;
   return result;
 }
 
@@ -69,6 +76,8 @@ bool TableBuilder::Take(const LogLine& line, const FedLine& fed, Result& result)
       current_->name = line.name;
       current_->titleLine = fed.number;
       current_->beginOffset = fed.offset;
+      current_->minimumLap = minimumLap_;
+      folder_ = DoublePressFolder(minimumLap_);
       phase_ = Phase::kTitle;
       return true;
     case LineKind::kDate:
@@ -91,9 +100,13 @@ bool TableBuilder::Take(const LogLine& line, const FedLine& fed, Result& result)
       return true;
     case LineKind::kLapRow:
       if (!in({Phase::kLaps})) return false;
-      current_->standings.Add(line.row);
-      if (keepLaps_) current_->laps.push_back(line.row);
-      result.lap = line.row;
+      if (const auto lap = folder_.Add(line.row)) {
+        current_->standings.Add(lap->row);
+        if (keepLaps_) current_->laps.push_back(lap->row);
+        result.lap = lap->row;
+        result.joinedPresses = lap->joinedPresses;
+      }
+      current_->doublePresses = folder_.DoublePresses();
       return true;
     case LineKind::kBest:
       if (!in({Phase::kSummary})) return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/double_presses.hpp"
 #include "analysis/lap_table.hpp"
 #include "analysis/line_splitter.hpp"
 #include "analysis/log_line.hpp"
@@ -17,11 +18,14 @@ class TableBuilder {
  public:
   // `keepLaps`: every row is kept in LapTable::laps (for one race shown
   // whole); without it only the standings are kept (for whole files).
-  explicit TableBuilder(bool keepLaps) : keepLaps_(keepLaps) {}
+  // Rows under `minimumLap` are double presses: the laps, the standings and
+  // `lap` are those with them taken out.
+  explicit TableBuilder(bool keepLaps, double minimumLap = 0) : keepLaps_(keepLaps), minimumLap_(minimumLap) {}
 
   struct Result {
     std::optional<LapTable> ended;        // the table before, which this line's title ended
-    std::optional<LapRow> lap;            // a lap row taken into the current table
+    std::optional<LapRow> lap;            // the lap a row ended in the current table
+    std::uint32_t joinedPresses = 0;      // double presses whose time that lap took in
     std::optional<std::string> skipped;   // why the line was not taken (German, UTF-8)
   };
 
@@ -42,6 +46,8 @@ class TableBuilder {
   bool Take(const LogLine& line, const FedLine& fed, Result& result);
 
   bool keepLaps_;
+  double minimumLap_;
+  DoublePressFolder folder_{0};
   Phase phase_ = Phase::kNone;
   std::optional<LapTable> current_;
 };

@@ -13,12 +13,14 @@ namespace rundomat::auswertung {
 struct ExportOptions {
   std::size_t race = 0;  // 0: every race
   bool perRace = false;
+  double minimumLap = 0;
 };
 
 inline void AddExportOptions(CLI::App& sub, ExportOptions& options) {
   AddRaceOption(sub, options.race, "nur das Rennen mit der Nummer N");
   sub.add_flag("--je-rennen", options.perRace,
                "ein Datensatz je Rennen (Namen, Runden, beste und mittlere Runde) statt einer je Runde");
+  AddMinimumLapOption(sub, options.minimumLap);
 }
 
 }  // namespace rundomat::auswertung

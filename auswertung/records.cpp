@@ -1,6 +1,5 @@
 #include "auswertung/records.hpp"
 
-#include "analysis/log_file.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -11,10 +10,11 @@ void ForEachLap(const LapLogs& logs, const std::vector<const analysis::Race*>& r
     for (int lane = 1; lane <= 2; ++lane) {
       const analysis::LapTable* table = race->lanes[static_cast<std::size_t>(lane - 1)];
       if (!table) continue;
-      LapRecord record{race->number, race->SetUp(), lane, NameText(table->name), {}};
-      analysis::LapCursor cursor(logs.Paths().lanes[static_cast<std::size_t>(lane - 1)].path, *table);
-      while (const auto row = cursor.Next()) {
-        record.row = *row;
+      LapRecord record{race->number, race->SetUp(), lane, NameText(table->name), {}, 0};
+      const auto rows = logs.Rows(lane, *table);
+      while (const auto lap = rows->Next()) {
+        record.row = lap->row;
+        record.joinedPresses = lap->joinedPresses;
         onLap(record);
       }
     }
@@ -27,6 +27,8 @@ RaceRecord SummaryOf(const analysis::Race& race) {
   record.setUp = race.SetUp();
   record.leader = race.Leader();
   record.abgebrochen = race.Abgebrochen();
+  record.skippedLines = race.SkippedLines();
+  record.doublePresses = race.DoublePresses();
   for (std::size_t lane = 0; lane < 2; ++lane) {
     const analysis::LapTable* table = race.lanes[lane];
     if (!table) continue;

@@ -20,6 +20,7 @@ struct LapRecord {
   int lane = 0;      // 1 or 2
   std::string name;  // UTF-8
   analysis::LapRow row;
+  std::uint32_t joinedPresses = 0;  // double presses whose time the lap took in
 };
 
 // Every lap of the races, race by race and lane 1 before lane 2, read again
@@ -40,8 +41,10 @@ struct RaceRecord {
   std::size_t race = 0;
   std::optional<analysis::LocalDateTime> setUp;
   std::array<std::optional<LaneRecord>, 2> lanes;  // nothing for a table without partner
-  int leader = 2;
+  int leader = 0;  // 0: nobody drove a lap
   bool abgebrochen = false;
+  std::uint64_t skippedLines = 0;
+  std::uint64_t doublePresses = 0;
 };
 
 RaceRecord SummaryOf(const analysis::Race& race);

@@ -38,6 +38,17 @@ std::string LoggedText(const analysis::LogNumber& number, bool count) {
 
 std::string OptionalTimeText(const std::optional<double>& seconds) { return seconds ? TimeText(*seconds) : "–"; }
 
+std::string RaceRemarks(bool abgebrochen, std::uint64_t skippedLines, std::uint64_t doublePresses) {
+  std::string out = abgebrochen ? "abgebrochen" : "";
+  const auto add = [&out](std::uint64_t count, const char* one, const char* many) {
+    if (count == 0) return;
+    out += (out.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  add(skippedLines, "Zeile übersprungen", "Zeilen übersprungen");
+  add(doublePresses, "Doppeldruck", "Doppeldrücke");
+  return out;
+}
+
 std::size_t TextWidth(std::string_view utf8) {
   return static_cast<std::size_t>(
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));

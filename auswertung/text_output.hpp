@@ -2,6 +2,7 @@
 // What the commands share for their output: names and numbers as text, and
 // aligned tables for the terminal.
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ std::string CountText(double laps);
 std::string LoggedText(const analysis::LogNumber& number, bool count);
 // A time that may be missing: "–" for none.
 std::string OptionalTimeText(const std::optional<double>& seconds);
+// What a reader of a race must know besides its laps, "" when nothing:
+// "abgebrochen, 1 Zeile übersprungen, 2 Doppeldrücke".
+std::string RaceRemarks(bool abgebrochen, std::uint64_t skippedLines, std::uint64_t doublePresses);
 
 // Columns aligned for a terminal: every cell is UTF-8 text whose width is
 // its number of characters (CP437 has only single-width characters).

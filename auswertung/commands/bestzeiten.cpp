@@ -1,5 +1,8 @@
-// bestzeiten: per name over both lanes and all races: races, laps, the best
-// lap with its date, the best mean lap; sorted by best lap.
+// bestzeiten [--mindestrunde S]: per name over both lanes and all races:
+// races, laps, the best lap with its date, the best mean lap; sorted by best
+// lap. A race without a lap is none driven; a double press is never a best.
+
+#include <memory>
 
 #include "analysis/personal_bests.hpp"
 #include "auswertung/command.hpp"
@@ -10,8 +13,8 @@ namespace {
 
 using Align = TextTable::Align;
 
-int RunBestzeiten(const Invocation& call) {
-  const LapLogs logs(call.paths, call.err);
+int RunBestzeiten(double minimumLap, const Invocation& call) {
+  const LapLogs logs(call.paths, call.err, minimumLap);
   const auto bests = analysis::PersonalBests(logs.Races());
   if (bests.empty()) {
     call.out << "Keine Rennen in den Dateien.\n";
@@ -35,7 +38,11 @@ int RunBestzeiten(const Invocation& call) {
 
 [[maybe_unused]] const bool kRegistered = RegisterCommand(
     {"bestzeiten", "je Name über alle Rennen und beide Bahnen: beste Runde mit Datum, bestes Mittel",
-     [](CLI::App&) -> CommandRun { return RunBestzeiten; }});
+     [](CLI::App& sub) -> CommandRun {
+       auto minimumLap = std::make_shared<double>(0);
+       AddMinimumLapOption(sub, *minimumLap);
+       return [minimumLap](const Invocation& call) { return RunBestzeiten(*minimumLap, call); };
+     }});
 
 }  // namespace
 }  // namespace rundomat::auswertung

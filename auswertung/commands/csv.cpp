@@ -1,6 +1,7 @@
 // csv: one record per lap (or per race) after RFC 4180: comma, decimal
-// point, CR LF, fields quoted where they need it. --semikolon writes ";" and
-// a decimal comma for spreadsheets with a German locale.
+// point, CR LF, fields quoted where they need it. --semikolon writes ";", a
+// decimal comma and a UTF-8 byte order mark for spreadsheets with a German
+// locale. A name that a spreadsheet would run as a formula is guarded.
 
 #include <memory>
 #include <ostream>
@@ -17,15 +18,30 @@ struct CsvOptions : ExportOptions {
   bool semicolon = false;
 };
 
+// A field of a row; names are text that a spreadsheet must not evaluate.
+struct Cell {
+  Cell(std::string value, bool name = false) : text(std::move(value)), isName(name) {}
+  Cell(const char* value) : text(value), isName(false) {}
+  std::string text;
+  bool isName;
+};
+
 class CsvWriter {
  public:
-  CsvWriter(std::ostream& out, bool semicolon) : out_(out), separator_(semicolon ? ';' : ','), comma_(semicolon) {}
+  CsvWriter(std::ostream& out, bool semicolon) : out_(out), separator_(semicolon ? ';' : ','), comma_(semicolon) {
+    // Spreadsheets in a German locale read a file without it as their code page.
+    if (semicolon) out_ << "\xEF\xBB\xBF";
+  }
 
-  void Row(const std::vector<std::string>& fields) {
+  void Row(const std::vector<Cell>& fields) {
     line_.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) line_ += separator_;
-      Field(fields[i]);
+      if (fields[i].isName && StartsAFormula(fields[i].text)) {
+        Quoted("'" + fields[i].text);
+      } else {
+        Field(fields[i].text);
+      }
     }
     line_ += "\r\n";
     out_ << line_;
@@ -35,12 +51,22 @@ class CsvWriter {
   std::string Time(const std::optional<double>& seconds) const { return seconds ? Time(*seconds) : ""; }
 
  private:
+  // Spreadsheets run a cell that starts so as a formula; an apostrophe in
+  // front makes it text.
+  static bool StartsAFormula(const std::string& text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+  }
+
   void Field(const std::string& text) {
     const char special[] = {'"', '\r', '\n', separator_, '\0'};
     if (text.find_first_of(special) == std::string::npos) {
       line_ += text;
       return;
     }
+    Quoted(text);
+  }
+
+  void Quoted(const std::string& text) {
     line_ += '"';
     for (char c : text) {
       if (c == '"') line_ += '"';
@@ -58,28 +84,40 @@ class CsvWriter {
 std::string DateField(const std::optional<analysis::LocalDateTime>& setUp) { return setUp ? setUp->IsoText() : ""; }
 
 void WriteLaps(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) {
-  csv.Row({"rennen", "datum", "bahn", "name", "runde", "rundenzeit", "zwischenzeit"});
+  const bool marked = options.minimumLap > 0;
+  std::vector<Cell> heading = {"rennen", "datum", "bahn", "name", "runde", "rundenzeit", "zwischenzeit"};
+  if (marked) heading.emplace_back("doppeldruecke");
+  csv.Row(heading);
+  std::vector<Cell> fields;
   ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
-    csv.Row({std::to_string(lap.race), DateField(lap.setUp), std::to_string(lap.lane), lap.name,
-             CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value), csv.Time(lap.row.split.value)});
+    fields = {std::to_string(lap.race), DateField(lap.setUp), std::to_string(lap.lane), Cell(lap.name, true),
+              CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value), csv.Time(lap.row.split.value)};
+    if (marked) fields.emplace_back(std::to_string(lap.joinedPresses));
+    csv.Row(fields);
   });
 }
 
 void WriteRaces(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) {
-  csv.Row({"rennen", "datum", "name_1", "runden_1", "beste_1", "mittel_1", "name_2", "runden_2", "beste_2",
-           "mittel_2", "vorn", "abgebrochen"});
+  const bool marked = options.minimumLap > 0;
+  std::vector<Cell> heading = {"rennen", "datum", "name_1", "runden_1", "beste_1", "mittel_1", "name_2", "runden_2",
+                               "beste_2", "mittel_2", "vorn", "abgebrochen", "uebersprungen"};
+  if (marked) heading.emplace_back("doppeldruecke");
+  csv.Row(heading);
   for (const analysis::Race* race : logs.Covered(options.race)) {
     const RaceRecord record = SummaryOf(*race);
-    std::vector<std::string> fields = {std::to_string(record.race), DateField(record.setUp)};
+    std::vector<Cell> fields = {std::to_string(record.race), DateField(record.setUp)};
     for (const auto& lane : record.lanes) {
       if (lane) {
-        fields.insert(fields.end(), {lane->name, CountText(lane->laps), csv.Time(lane->bestLap), csv.Time(lane->meanLap)});
+        fields.insert(fields.end(), {Cell(lane->name, true), CountText(lane->laps), csv.Time(lane->bestLap),
+                                     csv.Time(lane->meanLap)});
       } else {
         fields.insert(fields.end(), {"", "", "", ""});
       }
     }
-    fields.push_back(std::to_string(record.leader));
-    fields.push_back(record.abgebrochen ? "ja" : "nein");
+    fields.emplace_back(record.leader == 0 ? "" : std::to_string(record.leader));
+    fields.emplace_back(record.abgebrochen ? "ja" : "nein");
+    fields.emplace_back(std::to_string(record.skippedLines));
+    if (marked) fields.emplace_back(std::to_string(record.doublePresses));
     csv.Row(fields);
   }
 }
@@ -89,7 +127,7 @@ CommandRun SetUpCsv(CLI::App& sub) {
   AddExportOptions(sub, *options);
   sub.add_flag("--semikolon", options->semicolon, "trennt mit \";\" und schreibt ein Dezimalkomma");
   return [options](const Invocation& call) {
-    const LapLogs logs(call.paths, call.err);
+    const LapLogs logs(call.paths, call.err, options->minimumLap);
     CsvWriter csv(call.out, options->semicolon);
     if (options->perRace) {
       WriteRaces(logs, *options, csv);

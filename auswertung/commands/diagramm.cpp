@@ -20,6 +20,7 @@ struct DiagrammOptions {
   std::string name;
   std::string file;
   ChartSize size;
+  double minimumLap = 0;
 };
 
 std::string LaneName(const analysis::LapTable& table, int lane) {
@@ -40,10 +41,10 @@ LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int l
   LapSeries series;
   series.name = LaneName(table, lane);
   series.colour = lane == 1 ? kLane1Colour : kLane2Colour;
-  analysis::LapCursor cursor(logs.Paths().lanes[static_cast<std::size_t>(lane - 1)].path, table);
+  const auto rows = logs.Rows(lane, table);
   std::uint64_t row = 0;
-  while (const auto lap = cursor.Next()) {
-    const LapPoint point{static_cast<int>(lap->lap.value), lap->lapTime.value};
+  while (const auto lap = rows->Next()) {
+    const LapPoint point{static_cast<int>(lap->row.lap.value), lap->row.lapTime.value};
     series.laps.push_back(point);
     if (++row == table.standings.bestRow) series.best = point;
   }
@@ -96,7 +97,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   if (!options.name.empty() && options.race != 0) {
     throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
   }
-  const LapLogs logs(call.paths, call.err);
+  const LapLogs logs(call.paths, call.err, options.minimumLap);
   try {
     if (!options.name.empty()) {
       RenderNameChart(NameChart(logs, options.name), options.file, options.size);
@@ -135,6 +136,7 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
   sub.add_option("--hoehe", options->size.height, "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)")
       ->type_name("H")
       ->check(CLI::Range(kMinChartHeight, kMaxChartSide).description(""));
+  AddMinimumLapOption(sub, options->minimumLap);
   return [options](const Invocation& call) { return RunDiagramm(*options, call); };
 }
 

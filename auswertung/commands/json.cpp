@@ -39,7 +39,14 @@ json DateValue(const std::optional<analysis::LocalDateTime>& setUp) {
   return setUp ? json(setUp->IsoText()) : json(nullptr);
 }
 
-json TimeValue(const std::optional<double>& seconds) { return seconds ? json(*seconds) : json(nullptr); }
+// Times to the log's three decimals: a mean or a sum of laps would carry the
+// binary fractions of the division or addition.
+double Seconds(double value) {
+  if (!std::isfinite(value) || std::abs(value) >= 1e15) return value;
+  return std::round(value * 1000) / 1000;
+}
+
+json TimeValue(const std::optional<double>& seconds) { return seconds ? json(Seconds(*seconds)) : json(nullptr); }
 
 // Lap counts are whole numbers; one that a double cannot hold exactly as an
 // integer stays a number as read.
@@ -60,11 +67,13 @@ void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& 
     if (recordOf != std::pair{lap.race, lap.lane}) {
       record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
                 {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
+      if (options.minimumLap > 0) record["doppeldruecke"] = 0;
       recordOf = {lap.race, lap.lane};
     }
     record["runde"] = CountValue(lap.row.lap.value);
-    record["rundenzeit"] = lap.row.lapTime.value;
-    record["zwischenzeit"] = lap.row.split.value;
+    record["rundenzeit"] = Seconds(lap.row.lapTime.value);
+    record["zwischenzeit"] = Seconds(lap.row.split.value);
+    if (options.minimumLap > 0) record["doppeldruecke"] = lap.joinedPresses;
     array.Add(record);
   });
 }
@@ -84,8 +93,10 @@ void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream&
                       {"abgebrochen", lane->abgebrochen}}
                : json(nullptr);
     }
-    entry["vorn"] = record.leader;
+    entry["vorn"] = record.leader == 0 ? json(nullptr) : json(record.leader);
     entry["abgebrochen"] = record.abgebrochen;
+    entry["uebersprungen"] = record.skippedLines;
+    if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
     array.Add(entry);
   }
 }
@@ -94,7 +105,7 @@ CommandRun SetUpJson(CLI::App& sub) {
   auto options = std::make_shared<ExportOptions>();
   AddExportOptions(sub, *options);
   return [options](const Invocation& call) {
-    const LapLogs logs(call.paths, call.err);
+    const LapLogs logs(call.paths, call.err, options->minimumLap);
     if (options->perRace) {
       WriteRaces(logs, *options, call.out);
     } else {

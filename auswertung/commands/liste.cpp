@@ -1,5 +1,8 @@
-// liste: one line per race, oldest first, with both participants' laps,
-// best and mean lap and who leads.
+// liste [--mindestrunde S]: one line per race, oldest first, with both
+// participants' laps, best and mean lap, who leads and what the reader must
+// know of the race (ended early, lines skipped, double presses taken out).
+
+#include <memory>
 
 #include "auswertung/command.hpp"
 #include "auswertung/records.hpp"
@@ -22,8 +25,8 @@ void AddLane(std::vector<std::string>& cells, const std::optional<LaneRecord>& l
                {Shortened(lane->name, kNameWidth), LoggedText({lane->laps, false, lane->lapsRounded}, true), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
 }
 
-int RunListe(const Invocation& call) {
-  const LapLogs logs(call.paths, call.err);
+int RunListe(double minimumLap, const Invocation& call) {
+  const LapLogs logs(call.paths, call.err, minimumLap);
   if (logs.Races().empty()) {
     call.out << "Keine Rennen in den Dateien.\n";
     return kExitOk;
@@ -45,18 +48,28 @@ int RunListe(const Invocation& call) {
     std::vector<std::string> cells = {std::to_string(record.race), record.setUp ? record.setUp->GermanText() : "–"};
     AddLane(cells, record.lanes[0]);
     AddLane(cells, record.lanes[1]);
-    const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
-    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
-    cells.push_back(record.abgebrochen ? "abgebrochen" : "");
+    if (record.leader == 0) {
+      cells.push_back("–");
+    } else {
+      const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
+      cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
+    }
+    cells.push_back(RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses));
     table.AddRow(std::move(cells));
   }
   table.Print(call.out);
   return kExitOk;
 }
 
+CommandRun SetUpListe(CLI::App& sub) {
+  auto minimumLap = std::make_shared<double>(0);
+  AddMinimumLapOption(sub, *minimumLap);
+  return [minimumLap](const Invocation& call) { return RunListe(*minimumLap, call); };
+}
+
 [[maybe_unused]] const bool kRegistered = RegisterCommand(
     {"liste", "ein Rennen je Zeile: Datum, Namen, Runden, beste und mittlere Runde, wer vorn liegt (Vorgabe)",
-     [](CLI::App&) -> CommandRun { return RunListe; }});
+     SetUpListe});
 
 }  // namespace
 }  // namespace rundomat::auswertung

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 #include "analysis/line_splitter.hpp"
@@ -240,6 +241,83 @@ TEST(LapLogRead, OnlyRegularFilesAreRead) {
   EXPECT_EQ(message("ordner"), "ist ein Ordner");
   EXPECT_EQ(message("fifo"), "keine gewöhnliche Datei");
   EXPECT_EQ(message("/dev/zero"), "keine gewöhnliche Datei");
+}
+
+}  // namespace
+}  // namespace rundomat::analysis
+
+namespace rundomat::analysis {
+namespace {
+
+// The race program's own best lap is the double press; read with a minimum
+// lap, the index, the summary values and the rows read again agree on the
+// laps without it.
+TEST(LapLogRead, DoublePressesTakenOutOfIndexSummaryAndRows) {
+  testing::TemporaryFolder folder;
+  testing::WriteBytes("f1.rnd", Table("Anna", "12:00:00",
+                                      {"│  1         2.000        2.000│", "│  2         0.148        2.148│",
+                                       "│  3         1.852        4.000│", "│  4         2.100        6.100│"},
+                                      "  0.148", "  1.525"));
+  const auto plain = IndexLapLog("f1.rnd", {});
+  EXPECT_DOUBLE_EQ(*plain[0].BestLap(), 0.148);
+  const auto index = IndexLapLog("f1.rnd", {}, 0.5);
+  ASSERT_EQ(index.size(), 1u);
+  const LapTable& anna = index[0];
+  EXPECT_EQ(anna.doublePresses, 1u);
+  EXPECT_EQ(anna.LapsDriven(), 3);
+  EXPECT_DOUBLE_EQ(*anna.BestLap(), 2.0);
+  EXPECT_EQ(anna.standings.bestRow, 1u);
+  EXPECT_DOUBLE_EQ(*anna.MeanLap(), 6.1 / 3);
+  LapCursor cursor("f1.rnd", anna);
+  std::vector<std::string> rows;
+  while (const auto row = cursor.Next()) {
+    rows.push_back(std::to_string(static_cast<int>(row->lap.value)) + " " + std::to_string(row->lapTime.value) + " " +
+                   std::to_string(row->split.value));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 2.000000 2.000000", "2 2.000000 4.000000", "3 2.100000 6.100000"}));
+}
+
+TEST(LapLogRead, SkippedLinesCountAgainstTheTableTheyStandIn) {
+  const std::string damaged = Table("Anna", "12:00:00",
+                                    {"│  1        12.340       12.340│", "│  2        11.9│  3        12.000       36.250│",
+                                     "│  4        12.000       48.250│"},
+                                    " 11.910", " 12.062");
+  const Read read = ReadBytes("Notiz\r\n" + damaged + kBertNoLaps);
+  ASSERT_EQ(read.tables.size(), 2u);
+  EXPECT_EQ(read.skipped.size(), 2u) << "the note before any table and the merged row";
+  EXPECT_EQ(read.tables[0].skippedLines, 1u);
+  EXPECT_EQ(read.tables[1].skippedLines, 0u);
+}
+
+// A log written over between the index and reading its rows again: no row
+// of the new content comes out.
+TEST(LapLogRead, CursorRefusesATableChangedSinceTheIndex) {
+  testing::TemporaryFolder folder;
+  testing::WriteBytes("f1.rnd", kAnna);
+  const auto index = IndexLapLog("f1.rnd", {});
+  std::string changed = kAnna;
+  changed.replace(changed.find("12.340"), 6, "19.990");
+  testing::WriteBytes("f1.rnd", changed);
+  EXPECT_THROW(LapCursor("f1.rnd", index[0]), LogFileChanged);
+  // Changed while the rows are read (the table longer than one read):
+  // told at the end of the table.
+  std::vector<std::string> rows;
+  for (int lap = 1; lap <= 2500; ++lap) {
+    char row[64];
+    std::snprintf(row, sizeof row, lap < 1000 ? "│%3d         1.000   %10.3f│" : "│%%%d         1.000   %10.3f│", lap,
+                  lap * 1.0);
+    rows.push_back(row);
+  }
+  const std::string longTable = Table("Anna", "12:00:00", rows, "  1.000", "  1.000");
+  testing::WriteBytes("f1.rnd", longTable);
+  const auto longIndex = IndexLapLog("f1.rnd", {});
+  ASSERT_EQ(longIndex[0].standings.rows, 2500u);
+  LapCursor cursor("f1.rnd", longIndex[0]);
+  ASSERT_TRUE(cursor.Next());
+  std::string rewritten = longTable;
+  rewritten.replace(rewritten.rfind("1.000   "), 5, "2.000");
+  testing::WriteBytes("f1.rnd", rewritten);
+  EXPECT_THROW(while (cursor.Next()) {}, LogFileChanged);
 }
 
 }  // namespace

@@ -52,23 +52,24 @@ TEST(Races, LockstepConfirmedByTheDateLines) {
   EXPECT_EQ(Pairs(one, {At("B", 0, 0), undated}), (V{"a1-b1", "a2-b2", "a3-"}));
 }
 
-TEST(Races, MoreLapsLeadAndEqualLapsGoToParticipantTwo) {
+TEST(Races, MoreLapsLeadEqualLapsGoToParticipantTwoAndNoLapsToNobody) {
   const std::vector<LapTable> one = {At("A", 0, 0, {10, 10}), At("A", 5, 0, {5}), At("A", 10, 0), At("A", 15, 0, {9})};
   const std::vector<LapTable> two = {At("B", 0, 0, {20}), At("B", 5, 0, {50}), At("B", 10, 0)};
   const auto races = PairRaces(one, two);
   ASSERT_EQ(races.size(), 4u);
   EXPECT_EQ(races[0].Leader(), 1);
   EXPECT_EQ(races[1].Leader(), 2) << "equal laps, whatever the times";
-  EXPECT_EQ(races[2].Leader(), 2) << "no laps at all";
+  EXPECT_EQ(races[2].Leader(), 0) << "no laps at all";
   EXPECT_EQ(races[3].Leader(), 1) << "the other lane is missing";
   EXPECT_EQ(races[3].number, 4u);
 }
 
+// A table without a lap is no race driven: "anna" drove none.
 TEST(Races, PersonalBestsPerNameOverBothLanes) {
   const std::vector<LapTable> one = {At("Anna", 0, 0, {12, 11.5}), At("Bert", 5, 0, {9.75, 30}), At("Anna", 10, 0)};
   const std::vector<LapTable> two = {At("Bert", 0, 0, {10}), At("Anna", 5, 0, {11, 11}), At("anna", 10, 0)};
   const auto bests = PersonalBests(PairRaces(one, two));
-  ASSERT_EQ(bests.size(), 3u);
+  ASSERT_EQ(bests.size(), 2u);
   EXPECT_EQ(bests[0].name, "Bert");
   EXPECT_EQ(bests[0].races, 2u);
   EXPECT_EQ(bests[0].laps, 3);
@@ -77,11 +78,9 @@ TEST(Races, PersonalBestsPerNameOverBothLanes) {
   EXPECT_EQ(bests[0].bestLapSetUp->IsoText(), "2024-03-05T12:05:00");
   EXPECT_DOUBLE_EQ(*bests[0].bestMean, 10);
   EXPECT_EQ(bests[1].name, "Anna");
-  EXPECT_EQ(bests[1].races, 3u);
+  EXPECT_EQ(bests[1].races, 2u);
   EXPECT_DOUBLE_EQ(*bests[1].bestLap, 11);
   EXPECT_DOUBLE_EQ(*bests[1].bestMean, 11);
-  EXPECT_EQ(bests[2].name, "anna");
-  EXPECT_FALSE(bests[2].bestLap);
 }
 
 }  // namespace
