@@ -65,11 +65,15 @@ def test_csv_after_rfc_4180_and_with_semicolons(folder):
     assert len(records) == 1 + 6
     assert records[4][3] == 'Bert, "B";'
 
+    assert not done.stdout.startswith("\ufeff")
+    # A spreadsheet in a German locale reads the umlauts of the semicolon form
+    # by its byte order mark.
     semicolon = auswertung("csv", "--semikolon", "--je-rennen", folder).stdout
     assert semicolon.split("\r\n") == [
-        "rennen;datum;name_1;runden_1;beste_1;mittel_1;name_2;runden_2;beste_2;mittel_2;vorn;abgebrochen",
-        '1;2024-03-05T12:00:00;Anna;3;11,910;12,250;"Bert, ""B"";";2;11,000;11,500;1;nein',
-        '2;2024-03-05T12:10:00;Anna;1;10,000;10,000;"Bert, ""B"";";0;;;1;ja',
+        "\ufeffrennen;datum;name_1;runden_1;beste_1;mittel_1;name_2;runden_2;beste_2;mittel_2;vorn;abgebrochen;"
+        "uebersprungen",
+        '1;2024-03-05T12:00:00;Anna;3;11,910;12,250;"Bert, ""B"";";2;11,000;11,500;1;nein;0',
+        '2;2024-03-05T12:10:00;Anna;1;10,000;10,000;"Bert, ""B"";";0;;;1;ja;0',
         "",
     ]
     one = list(csv.reader(io.StringIO(auswertung("csv", "--rennen", "2", folder).stdout, newline="")))
@@ -86,7 +90,7 @@ def test_json_per_lap_and_per_race(folder):
                         "bahn1": {"name": "Anna", "runden": 1, "beste": 10.0, "mittel": 10.0, "abgebrochen": True},
                         "bahn2": {"name": 'Bert, "B";', "runden": 0, "beste": None, "mittel": None,
                                   "abgebrochen": True},
-                        "vorn": 1, "abgebrochen": True}
+                        "vorn": 1, "abgebrochen": True, "uebersprungen": 0}
 
 
 def test_bestzeiten_per_name_sorted_by_best_lap(folder):
@@ -141,7 +145,6 @@ def test_logs_locked_by_a_running_race_are_read(folder):
 
 
 @pytest.mark.parametrize("make, message", [
-    (lambda p: None, "f1.rnd: Datei nicht gefunden"),
     (lambda p: p.mkdir(), "f1.rnd: ist ein Ordner"),
     (lambda p: os.mkfifo(p), "f1.rnd: keine gewöhnliche Datei"),
     (lambda p: os.symlink("/dev/zero", p), "f1.rnd: keine gewöhnliche Datei"),
@@ -152,6 +155,26 @@ def test_a_log_that_cannot_be_read_ends_with_status_1(tmp_path, make, message):
     done = auswertung(cwd=tmp_path, timeout=10)
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr == f"rundomat-auswertung: {message}\n"
+
+
+def test_one_log_alone_is_a_race_with_an_empty_lane(folder, tmp_path):
+    (folder / "f2.rnd").unlink()
+    done = auswertung("liste", folder)
+    assert done.returncode == 0
+    assert done.stderr == f"{folder / 'f2.rnd'}: Datei nicht gefunden, Bahn 2 bleibt leer\n"
+    assert done.stdout.splitlines()[1:] == [
+        " 1  05.03.2024 12:00:00  Anna         3  11.910  12.250  –                              Anna",
+        " 2  05.03.2024 12:10:00  Anna         1  10.000  10.000  –                              Anna  abgebrochen"]
+    # A file named with --f1/--f2 must be there; a folder needs one of the two.
+    named = auswertung("--f2", folder / "f2.rnd", "liste", folder)
+    assert (named.returncode, named.stderr) == (1, f"rundomat-auswertung: {folder / 'f2.rnd'}: Datei nicht gefunden\n")
+    (tmp_path / "leer").mkdir()
+    for where in ({"cwd": tmp_path / "leer"}, {}):
+        args = () if where else ("runden", tmp_path / "leer")
+        none = auswertung(*args, **where)
+        label = "." if where else tmp_path / "leer"
+        assert (none.returncode, none.stdout, none.stderr) == (
+            1, "", f"rundomat-auswertung: keine Rundenprotokolle in {label}\n")
 
 
 def test_output_that_cannot_be_written_ends_with_status_1(folder):
@@ -222,4 +245,107 @@ def test_a_race_without_laps_is_listed_with_both_names(race_program, tmp_path):
     assert term.wait_exit() == 0
     row = auswertung(cwd=tmp_path).stdout.splitlines()[1].split()
     assert re.fullmatch(r"\d\d\.\d\d\.\d{4}", row[1]) and re.fullmatch(r"\d\d:\d\d:\d\d", row[2])
-    assert row[:1] + row[3:] == ["1", "Ana", "0", "–", "–", "Ben", "0", "–", "–", "Ben"]
+    # Nobody leads a race without a lap, and nobody drove it.
+    assert row[:1] + row[3:] == ["1", "Ana", "0", "–", "–", "Ben", "0", "–", "–", "–"]
+    assert json.loads(auswertung("json", "--je-rennen", tmp_path).stdout)[0]["vorn"] is None
+    assert auswertung("csv", "--je-rennen", tmp_path).stdout.split("\r\n")[1].split(",")[10] == ""
+    assert auswertung("bestzeiten", tmp_path).stdout == "Keine Rennen in den Dateien.\n"
+
+
+def test_laps_pair_by_number_and_a_damaged_row_is_told_everywhere(folder):
+    # Half of row 2 merged with row 3, as a damaged file has it: laps 2 and
+    # 3 of lane 1 are gone, lap 4 stands beside the other lane's lap 4.
+    lines = table("Anna", "03-05-2024", "12:00:00", [12.34, 11.91, 12.5, 12.0]).split(b"\r\n")
+    lines[5:7] = [lines[5][:14] + lines[6]]
+    (folder / "f1.rnd").write_bytes(b"\r\n".join(lines))
+    (folder / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [11.0, 12.0, 12.0, 12.0]))
+    done = auswertung("runden", folder)
+    assert done.stderr == f"{folder / 'f1.rnd'}:6: unbekannte Zeile, übersprungen\n"
+    assert done.stdout.splitlines()[:7] == [
+        "Rennen 1 vom 05.03.2024 12:00:00 (1 Zeile übersprungen)",
+        "       Bahn 1: Anna                  Bahn 2: Bert",
+        "Runde    Rundenzeit    Zwischenzeit    Rundenzeit    Zwischenzeit       Abstand",
+        "    1        12.340          12.340        11.000 *        11.000        -1.340",
+        "    2         fehlt                        12.000          23.000",
+        "    3         fehlt                        12.000          35.000",
+        "    4        12.000 *        48.750        12.000          47.000        -1.750",
+    ]
+    # Both lanes without lap 2 and 3: one line says so.
+    (folder / "f2.rnd").write_bytes(b"")
+    assert auswertung("runden", folder).stdout.splitlines()[3:6] == [
+        "    1        12.340          12.340",
+        "    …  Runden 2 bis 3 fehlen",
+        "    4        12.000 *        48.750",
+    ]
+    assert auswertung("liste", folder).stdout.splitlines()[1].endswith("  Anna  1 Zeile übersprungen")
+    assert json.loads(auswertung("json", "--je-rennen", folder).stdout)[0]["uebersprungen"] == 1
+    assert auswertung("csv", "--je-rennen", folder).stdout.split("\r\n")[1].endswith(",nein,1")
+
+
+def test_a_lap_under_the_minimum_is_a_double_press_in_every_command(tmp_path):
+    # 0.148 s is the second press of one crossing: the race program made it
+    # the best lap.
+    (tmp_path / "f1.rnd").write_bytes(table("Anna", "03-05-2024", "12:00:00", [2.0, 0.148, 1.852, 2.1]))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [2.5, 2.5]))
+    assert auswertung("bestzeiten", tmp_path).stdout.splitlines()[1].split()[:4] == ["Anna", "1", "4", "0.148"]
+
+    def call(*args):
+        done = auswertung(*args, "--mindestrunde", "0.5", tmp_path)
+        assert (done.returncode, done.stderr) == (0, ""), args
+        return done.stdout
+
+    assert call("bestzeiten").splitlines()[1:] == [
+        "Anna       1       3        2.000  05.03.2024 12:00:00          1          2.033",
+        "Bert       1       2        2.500  05.03.2024 12:00:00          1          2.500"]
+    assert call("liste").splitlines()[1] == (
+        " 1  05.03.2024 12:00:00  Anna         3  2.000   2.033  Bert         2  2.500   2.500  Anna  1 Doppeldruck")
+    assert call("runden").splitlines() == [
+        "Rennen 1 vom 05.03.2024 12:00:00 (1 Doppeldruck)",
+        "       Bahn 1: Anna                  Bahn 2: Bert",
+        "Runde    Rundenzeit    Zwischenzeit    Rundenzeit    Zwischenzeit       Abstand",
+        "    1         2.000 *         2.000         2.500 *         2.500        +0.500",
+        "    2         2.000d          4.000         2.500           5.000        +1.000",
+        "    3         2.100           6.100",
+        "*: beste Runde. d: mit der Zeit eines Doppeldrucks (unter 0.500 s). Abstand: Zwischenzeit von Bahn 2 minus"
+        " Zwischenzeit von Bahn 1 in Sekunden."]
+    assert call("csv").split("\r\n")[:4] == [
+        "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,doppeldruecke",
+        "1,2024-03-05T12:00:00,1,Anna,1,2.000,2.000,0",
+        "1,2024-03-05T12:00:00,1,Anna,2,2.000,4.000,1",
+        "1,2024-03-05T12:00:00,1,Anna,3,2.100,6.100,0"]
+    laps = json.loads(call("json"))
+    assert [(r["runde"], r["rundenzeit"], r["doppeldruecke"]) for r in laps[:3]] == [(1, 2.0, 0), (2, 2.0, 1), (3, 2.1, 0)]
+    race = json.loads(call("json", "--je-rennen"))[0]
+    assert (race["bahn1"]["runden"], race["bahn1"]["beste"], race["bahn1"]["mittel"], race["doppeldruecke"]) == (
+        3, 2.0, 2.033, 1)
+    assert call("csv", "--je-rennen").split("\r\n")[1].endswith(",1,nein,0,1")
+    wrong = auswertung("liste", "--mindestrunde", "-1", tmp_path)
+    assert wrong.returncode == 2
+
+
+def test_json_times_have_the_three_decimals_of_the_log(tmp_path):
+    # A cut table's mean is the split over the laps: 7.301 / 3.
+    (tmp_path / "f1.rnd").write_bytes(table("Anna", "03-05-2024", "12:00:00", [2.434, 2.433, 2.434], summary=False))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [0.1, 0.2, 2.0]))
+    text = auswertung("json", "--je-rennen", "--mindestrunde", "0.15", tmp_path).stdout
+    race = json.loads(text)[0]
+    # 0.1 is a double press; the lap it joins is 0.1 + 0.2, in binary 0.30000000000000004.
+    assert (race["bahn1"]["mittel"], race["bahn2"]["beste"], race["bahn2"]["mittel"]) == (2.434, 0.3, 1.15)
+    assert re.findall(r'"(?:beste|mittel)":([0-9.]+)', text) == ["2.433", "2.434", "0.3", "1.15"]
+    assert '"rundenzeit":0.3,' in auswertung("json", "--mindestrunde", "0.15", tmp_path).stdout
+
+
+@pytest.mark.parametrize("name", ["=1+1", "+A", "-B", "@SUM(1+1)"])
+def test_a_name_that_a_spreadsheet_would_run_is_guarded(tmp_path, name):
+    (tmp_path / "f1.rnd").write_bytes(table(name, "03-05-2024", "12:00:00", [5.0]))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [5.0]))
+    for args, fields in ((["csv"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5.000", "5.000"]),
+                         (["csv", "--semikolon"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5,000", "5,000"])):
+        out = auswertung(*args, tmp_path).stdout
+        assert f'"\'{name}"' in out.split("\r\n")[1]
+        records = list(csv.reader(io.StringIO(out, newline=""), delimiter=";" if "--semikolon" in args else ","))
+        assert records[1] == fields
+    per_race = list(csv.reader(io.StringIO(auswertung("csv", "--je-rennen", tmp_path).stdout, newline="")))
+    assert (per_race[1][2], per_race[1][6]) == (f"'{name}", "Bert")
+    # JSON is no spreadsheet: the name as typed.
+    assert json.loads(auswertung("json", tmp_path).stdout)[0]["name"] == name

@@ -65,9 +65,13 @@ def logs(tmp_path_factory):
 
 
 def run(folder, *args):
+    """The command on the folder; it must leave both logs as they were, byte
+    for byte."""
+    logs = {name: (folder / name).read_bytes() for name in ("f1.rnd", "f2.rnd")}
     done = auswertung(*args, folder)
     assert done.returncode == 0, done.stderr
     assert done.stderr == ""
+    assert {name: (folder / name).read_bytes() for name in logs} == logs, args
     return done.stdout
 
 
@@ -120,8 +124,9 @@ def test_json_has_every_race_with_its_names_and_best_laps(logs):
             assert entry["name"] == table["name"]
             assert entry["runden"] == len(table["rows"])
             assert entry["beste"] == (None if table["best"].startswith("%") else float(table["best"]))
-        assert r["vorn"] == (1 if len(lanes[0][r["rennen"] - 1]["rows"]) > len(lanes[1][r["rennen"] - 1]["rows"])
-                             else 2)
+        laps = [len(lanes[lane][r["rennen"] - 1]["rows"]) for lane in (0, 1)]
+        # Race 2 was left before its start: nobody leads it.
+        assert r["vorn"] == (None if laps == [0, 0] else 1 if laps[0] > laps[1] else 2)
     laps = json.loads(run(folder, "json"))
     assert len(laps) == sum(len(t["rows"]) for lane in lanes for t in lane)
 
@@ -152,3 +157,11 @@ def test_logs_read_during_the_race_hold_the_laps_counted_so_far(logs):
     got = [(r["bahn"], r["runde"], r["rundenzeit"], r["zwischenzeit"]) for r in records]
     expected = [("1", *row) for row in lanes[0][0]["rows"][:3]] + [("2", *row) for row in lanes[1][0]["rows"][:1]]
     assert got == expected
+
+
+def test_no_command_changes_the_logs(logs, tmp_path):
+    folder = logs[0]
+    for args in (["liste"], ["runden", "--rennen", "1"], ["csv", "--je-rennen"], ["json"], ["bestzeiten"],
+                 ["diagramm", "-o", tmp_path / "rennen.png"], ["csv", "--mindestrunde", "0.5"],
+                 ["bestzeiten", "--mindestrunde", "0.5"]):
+        run(folder, *args)
