@@ -1,0 +1,76 @@
+#pragma once
+// A race as the evening counts it: the race director's corrections and the
+// minimum lap applied to the rows of the logs, and `dauer` with the part of
+// the lap under way. The logs stay as they are; this is rebuilt each time.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auswertung/abend/evening.hpp"
+#include "auswertung/abend/race_laps.hpp"
+
+namespace rundomat::auswertung::abend {
+
+struct CorrectedLap {
+  std::uint64_t number = 0;  // after the corrections, from 1
+  double time = 0;
+  double split = 0;
+  std::uint64_t logLap = 0;  // the log's lap number of the row that ended it
+  bool estimated = false;    // one half of a lap split by `nachtragen`: never a best lap
+  bool joined = false;       // took in the time of struck laps before it
+};
+
+// One correction as it touched a participant or a race, for the lists.
+struct CorrectionNote {
+  std::size_t race = 0;
+  int lane = 0;  // 0: the whole race
+  std::string text;  // "Runde 5 gestrichen (Doppelzählung)"
+};
+
+struct CorrectedLane {
+  bool present = false;
+  std::string name;  // UTF-8
+  std::vector<CorrectedLap> laps;
+  double penaltySeconds = 0;
+  std::uint64_t penaltyLaps = 0;
+  bool disqualified = false;
+  std::size_t countedLaps = 0;  // whole laps within `dauer` (all without it)
+  double result = 0;            // laps for the standings: the counted ones, the part under way, less penalty laps
+  double raceTime = 0;          // split of the last counted lap, penalty seconds added
+  std::optional<double> bestLap;
+  std::uint64_t bestLapNumber = 0;
+  double lapTimeSum = 0;  // of the counted laps, for the evening's mean
+  std::vector<CorrectionNote> notes;
+};
+
+struct CorrectedRace {
+  std::size_t number = 0;
+  std::optional<analysis::LocalDateTime> setUp;
+  bool closed = false;
+  bool invalid = false;  // ungueltig
+  std::array<CorrectedLane, 2> lanes;
+  std::vector<CorrectionNote> notes;  // those of the whole race
+  int programWinner = 2;
+  std::array<double, 2> loggedLaps{};  // the logs' last lap numbers
+  bool hadLaps = false;  // the logs hold a lap of either lane
+
+  // 1 or 2, 0 for a draw: a disqualified lane loses; then more laps; equal
+  // laps the one who finished that lap first.
+  int Winner() const;
+  // The lane with the race's best lap (1, 2), 3 for both alike, 0 for none.
+  int BestLapLane() const;
+};
+
+// The corrections of the race from the evening; a correction that does not
+// fit the race (a name it lacks, a lap it does not have) is an
+// EveningFileError at its place in the file.
+CorrectedRace CorrectRace(const Evening& evening, const RaceLaps& race);
+
+// The lane of the race a correction means; EveningFileError when none.
+int LaneOf(const Evening& evening, const Correction& correction, const RaceLaps& race);
+
+}  // namespace rundomat::auswertung::abend
