@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "analysis/double_presses.hpp"
 #include "auswertung/abend/names.hpp"
 #include "auswertung/text_output.hpp"
 
@@ -101,7 +102,7 @@ class LaneCorrector {
   void Note(const std::string& text) { out_.notes.push_back({race_.number, lane_, text}); }
 
   bool DoublePress(const analysis::LapRow& row) const {
-    return evening_.minimumLap > 0 && row.lapTime.value < evening_.minimumLap;
+    return analysis::DoublePressFolder::IsDoublePress(row, evening_.minimumLap);
   }
 
   // The log's rows become laps: a struck row gives its time to the next

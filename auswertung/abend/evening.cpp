@@ -102,7 +102,7 @@ class TableReader {
         nearest = name;
       }
     }
-    std::string text = "unbekannter Schlüssel " + Quoted(key) + " " + what_;
+    std::string text = "unbekannter Schlüssel " + Quoted(key) + (what_.empty() ? "" : " " + what_);
     if (!nearest.empty()) return text + " (gemeint ist wohl " + Quoted(nearest) + ")";
     return text + " (erlaubt: " + Listed(allowed) + ")";
   }
@@ -345,7 +345,9 @@ Evening ReadEvening(const std::filesystem::path& path, const std::string& label)
   if (std::filesystem::is_directory(path, error)) throw EveningFileUnreadable(label + ": ist ein Ordner");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw EveningFileUnreadable(label + (std::filesystem::exists(path, error) ? ": nicht lesbar" : ": Datei nicht gefunden"));
+    throw EveningFileUnreadable(label + (std::filesystem::exists(path, error)
+                                             ? ": nicht lesbar"
+                                             : ": Datei nicht gefunden (rundomat-auswertung neu legt eine an)"));
   }
   std::ostringstream text;
   text << in.rdbuf();

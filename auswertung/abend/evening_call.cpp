@@ -1,5 +1,7 @@
 #include "auswertung/abend/evening_call.hpp"
 
+#include <ostream>
+
 namespace rundomat::auswertung::abend {
 
 EveningSource EveningBeside(const LogPaths& paths, const std::string& named) {
@@ -8,6 +10,25 @@ EveningSource EveningBeside(const LogPaths& paths, const std::string& named) {
   if (folder.empty()) return {kEveningFileName, kEveningFileName};
   const std::filesystem::path path = folder / kEveningFileName;
   return {path, path.string()};
+}
+
+int WithEvening(const Invocation& call, const std::string& named,
+                const std::function<int(const Evening&, const Reckoning&)>& show) {
+  const EveningSource source = EveningBeside(call.paths, named);
+  try {
+    const Evening evening = ReadEvening(source.path, source.label);
+    std::error_code error;
+    const bool anyLog = std::filesystem::exists(call.paths.lanes[0].path, error) ||
+                        std::filesystem::exists(call.paths.lanes[1].path, error);
+    if (!anyLog) return show(evening, Reckon(evening, {}, {}));
+    const LapLogs logs(call.paths, call.err);
+    return show(evening, Reckon(evening, logs.Races(), {call.paths.lanes[0].path, call.paths.lanes[1].path}));
+  } catch (const EveningFileUnreadable& e) {
+    throw UnreadableLog(e.what());
+  } catch (const EveningFileError& e) {
+    call.err << e.what() << '\n';
+    return kExitWrongCall;
+  }
 }
 
 }  // namespace rundomat::auswertung::abend

@@ -1,12 +1,15 @@
 #pragma once
-// Where a command finds the evening file: `--abend DATEI`, or
-// `rennabend.toml` beside the logs.
+// Where a command finds the evening file (`--abend DATEI`, or
+// `rennabend.toml` beside the logs) and how it reckons the evening.
 
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "auswertung/abend/reckoning.hpp"
+#include "auswertung/command.hpp"
 #include "auswertung/lap_logs.hpp"
 
 namespace rundomat::auswertung::abend {
@@ -22,7 +25,14 @@ struct EveningSource {
 EveningSource EveningBeside(const LogPaths& paths, const std::string& named);
 
 inline void AddEveningOption(CLI::App& sub, std::string& named) {
-  sub.add_option("--abend", named, "die Abenddatei (Vorgabe: rennabend.toml neben den Dateien)")->type_name("DATEI");
+  sub.add_option("--abend", named, "die Abenddatei (Vorgabe: rennabend.toml neben f1.rnd)")->type_name("DATEI");
 }
+
+// Reads the evening file and the logs and runs `show` on the reckoning.
+// Before the first race the logs may not exist yet: the evening then has
+// no race. A fault of the file is told as "rennabend.toml:7:12: …" with
+// status 2; a file that cannot be read with status 1.
+int WithEvening(const Invocation& call, const std::string& named,
+                const std::function<int(const Evening&, const Reckoning&)>& show);
 
 }  // namespace rundomat::auswertung::abend

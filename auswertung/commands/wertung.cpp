@@ -1,0 +1,141 @@
+// wertung [--csv|--json]: the standings of the evening, one line per
+// driver, with the tie rule under the table, the races where the counted
+// winner is not the one the race program named, and what became of each
+// race of the evening.
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+#include "auswertung/abend/evening_call.hpp"
+#include "auswertung/abend/evening_text.hpp"
+#include "auswertung/command.hpp"
+#include "auswertung/text_output.hpp"
+
+namespace rundomat::auswertung {
+namespace {
+
+using Align = TextTable::Align;
+using json = nlohmann::ordered_json;
+
+struct WertungOptions {
+  bool csv = false;
+  bool json = false;
+  std::string named;
+};
+
+std::string Notes(const abend::StandingRow& row) {
+  std::string out;
+  for (const auto& note : row.corrections) out += (out.empty() ? "" : "; ") + abend::NoteText(note);
+  return out;
+}
+
+std::string PlaceText(const abend::StandingRow& row) { return std::to_string(row.place) + "."; }
+
+void PrintTable(const abend::Evening& evening, const abend::Reckoning& reckoning, std::ostream& out) {
+  const bool byPoints = evening.scoring == abend::Scoring::kPunkte;
+  std::size_t driven = 0;
+  for (const auto& heat : reckoning.matching.heats) driven += heat.state == abend::HeatState::kDriven ? 1 : 0;
+  out << abend::EveningHeading(evening, reckoning) << "; " << driven << " gefahren\n";
+  TextTable table({{"Platz", Align::kRight},
+                   {"Name", Align::kLeft},
+                   {"Rennen", Align::kRight},
+                   {"Siege", Align::kRight},
+                   {"Niederlagen", Align::kRight},
+                   {byPoints ? "Punkte" : "Runden", Align::kRight},
+                   {"Beste Runde", Align::kRight},
+                   {"in Rennen", Align::kRight},
+                   {"Mittel", Align::kRight},
+                   {"Korrekturen", Align::kLeft}});
+  for (const abend::StandingRow& row : reckoning.standings.rows) {
+    table.AddRow({PlaceText(row), row.name, std::to_string(row.races), std::to_string(row.wins),
+                  std::to_string(row.losses), byPoints ? std::to_string(row.points) : abend::LapsText(row.laps),
+                  OptionalTimeText(row.bestLap), row.bestLap ? std::to_string(row.bestLapRace) : "",
+                  OptionalTimeText(row.meanLap), Notes(row)});
+  }
+  table.Print(out);
+  out << abend::TieRuleText(evening.scoring) << '\n';
+  for (const auto& d : reckoning.standings.differences) out << abend::DifferenceText(reckoning, d) << '\n';
+  if (reckoning.matching.races.empty()) return;
+  out << "\nRennen des Abends:\n";
+  for (const abend::RaceAssignment& a : reckoning.matching.races) out << abend::RaceFateText(reckoning, a) << '\n';
+}
+
+json Optional(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
+
+// Laps with the part of a lap under way have two decimals, as the table
+// shows them; whole laps are integers.
+json LapsValue(double laps) {
+  if (laps == std::floor(laps)) return json(static_cast<std::int64_t>(laps));
+  return json(std::round(laps * 100) / 100);
+}
+
+void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
+  json rows = json::array();
+  for (const abend::StandingRow& row : reckoning.standings.rows) {
+    json notes = json::array();
+    for (const auto& note : row.corrections) notes.push_back(abend::NoteText(note));
+    rows.push_back({{"platz", row.place},
+                    {"name", row.name},
+                    {"rennen", row.races},
+                    {"siege", row.wins},
+                    {"niederlagen", row.losses},
+                    {"punkte", row.points},
+                    {"runden", LapsValue(row.laps)},
+                    {"beste_runde", Optional(row.bestLap)},
+                    {"beste_runde_rennen", row.bestLap ? json(row.bestLapRace) : json(nullptr)},
+                    {"mittel", Optional(row.meanLap ? std::optional(std::round(*row.meanLap * 1000) / 1000) : std::nullopt)},
+                    {"korrekturen", notes}});
+  }
+  out << rows.dump(2) << '\n';
+}
+
+// RFC 4180; a field that a spreadsheet would take for a formula gets an
+// apostrophe in front.
+std::string CsvField(const std::string& text) {
+  const bool formula = !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+  if (!formula && text.find_first_of("\",\r\n") == std::string::npos) return text;
+  std::string out = formula ? "\"'" : "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+void PrintCsv(const abend::Reckoning& reckoning, std::ostream& out) {
+  out << "platz,name,rennen,siege,niederlagen,punkte,runden,beste_runde,beste_runde_rennen,mittel,korrekturen\r\n";
+  for (const abend::StandingRow& row : reckoning.standings.rows) {
+    out << row.place << ',' << CsvField(row.name) << ',' << row.races << ',' << row.wins << ',' << row.losses << ','
+        << row.points << ',' << abend::LapsText(row.laps, false) << ','
+        << (row.bestLap ? TimeText(*row.bestLap) : "") << ',' << (row.bestLap ? std::to_string(row.bestLapRace) : "")
+        << ',' << (row.meanLap ? TimeText(*row.meanLap) : "") << ',' << CsvField(Notes(row)) << "\r\n";
+  }
+}
+
+CommandRun SetUpWertung(CLI::App& sub) {
+  auto options = std::make_shared<WertungOptions>();
+  auto* csv = sub.add_flag("--csv", options->csv, "als CSV (RFC 4180)");
+  sub.add_flag("--json", options->json, "als JSON")->excludes(csv);
+  abend::AddEveningOption(sub, options->named);
+  return [options](const Invocation& call) {
+    return abend::WithEvening(call, options->named, [&](const abend::Evening& evening, const abend::Reckoning& r) {
+      if (options->json) {
+        PrintJson(r, call.out);
+      } else if (options->csv) {
+        PrintCsv(r, call.out);
+      } else {
+        PrintTable(evening, r, call.out);
+      }
+      return kExitOk;
+    });
+  };
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterCommand(
+    {"wertung", "die Wertung des Abends: Platz, Siege, Punkte oder Runden, beste und mittlere Runde", SetUpWertung});
+
+}  // namespace
+}  // namespace rundomat::auswertung
