@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libncurses-dev libx11-dev
   unifont
   libgtest-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
   libcpp-httplib-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps

@@ -1,0 +1,170 @@
+"""The club evening through rundomat-auswertung: neu writes the evening file,
+plan and wertung read it with logs made for the case (a double press and a
+missed lap corrected in the file, a practice race, a race declared invalid
+and driven again), a broken file is told at its line and column, and no
+command changes a log."""
+
+import datetime
+import json
+
+from harness.lap_logs import table
+from harness.programs import auswertung
+
+DATE = "12-28-2026"
+# Lane 1, lane 2 and their lap times, race by race.
+RACES = [
+    ("Anna", [10.0, 10.2, 0.15, 9.9], "Bert", [10.5, 10.4, 10.3]),   # a double press of Anna's
+    ("Carla", [11.0, 11.0, 11.0], "Dieter", [11.1, 21.8]),          # a lap of Dieter's missed
+    ("Gast", [9.0, 9.0, 9.0], "Anna", [9.5, 9.5, 9.5]),              # practice with a guest
+    ("anna", [9.5, 9.5, 9.5], "Carla", [9.6, 9.6, 9.6]),             # swapped lanes, declared invalid
+    ("Carla", [9.8, 9.8, 9.8], "Anna", [9.7, 9.7, 9.7]),             # the same heat driven again
+]
+EVENING = """titel = "Clubabend Dezember"
+datum = 2026-12-28
+fahrer = ["Anna", "Bert", "Carla", "Dieter"]
+runden = 3
+mindestrunde = 0.8
+
+[[korrektur]]
+rennen = 2
+name = "Dieter"
+runde = 2
+aktion = "nachtragen"
+grund = "übersehen"
+
+[[korrektur]]
+rennen = 4
+aktion = "ungueltig"
+grund = "Unfall"
+"""
+
+
+def write_logs(folder):
+    f1 = f2 = b""
+    for number, (name1, laps1, name2, laps2) in enumerate(RACES):
+        time = f"19:{number:02d}:00"
+        f1 += table(name1, DATE, time, laps1)
+        f2 += table(name2, DATE, time, laps2)
+    (folder / "f1.rnd").write_bytes(f1)
+    (folder / "f2.rnd").write_bytes(f2)
+    return f1, f2
+
+
+def test_neu_writes_an_evening_file_and_never_overwrites_one(tmp_path):
+    done = auswertung("neu", "--fahrer", "Anna, Bert,Carla", "--modus", "spurwechsel", "--runden", "12", tmp_path)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout == (f"{tmp_path}/rennabend.toml geschrieben: 3 Fahrer, Spurwechsel, 6 Läufe. "
+                           "Den Plan zeigt: rundomat-auswertung plan\n")
+    written = (tmp_path / "rennabend.toml").read_text()
+    assert f"datum = {datetime.date.today().isoformat()} " in written
+    assert 'fahrer = ["Anna", "Bert", "Carla"]\n' in written
+    # The plan before the first race: no logs yet.
+    plan = auswertung("plan", tmp_path)
+    assert (plan.returncode, plan.stderr) == (0, "")
+    assert plan.stdout.splitlines()[1:] == [
+        "Lauf 1: Anna (Bahn 1) gegen Bert (Bahn 2)   als Nächstes",
+        "Lauf 2: Carla (Bahn 1) gegen Anna (Bahn 2)  offen",
+        "Lauf 3: Bert (Bahn 1) gegen Carla (Bahn 2)  offen",
+        "Lauf 4: Bert (Bahn 1) gegen Anna (Bahn 2)   offen",
+        "Lauf 5: Anna (Bahn 1) gegen Carla (Bahn 2)  offen",
+        "Lauf 6: Carla (Bahn 1) gegen Bert (Bahn 2)  offen",
+    ]
+    again = auswertung("neu", "--fahrer", "Dora,Emil", tmp_path)
+    assert (again.returncode, again.stdout) == (1, "")
+    assert again.stderr == (f"rundomat-auswertung: {tmp_path}/rennabend.toml gibt es schon; "
+                            "neu überschreibt keine Abenddatei\n")
+    assert (tmp_path / "rennabend.toml").read_text() == written
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["rennabend.toml"]
+    for wrong, message in [("Anna", "--fahrer \"Anna\": 1 Namen; ein Abend hat 2 bis 32 Fahrer"),
+                           ("Anna,,Bert", "--fahrer \"Anna,,Bert\": ein Name ist leer"),
+                           ("Anna,ANNA", "--fahrer \"Anna,ANNA\": „ANNA“ steht zweimal")]:
+        done = auswertung("neu", "--fahrer", wrong, "--abend", tmp_path / "other.toml")
+        assert (done.returncode, done.stderr) == (2, f"rundomat-auswertung: {message}\n")
+
+
+def test_plan_and_wertung_of_an_evening(tmp_path):
+    logs = write_logs(tmp_path)
+    (tmp_path / "rennabend.toml").write_text(EVENING)
+    plan = auswertung("plan", cwd=tmp_path)
+    assert (plan.returncode, plan.stderr) == (0, "")
+    races = [
+        "Rennen des Abends:",
+        "Rennen 1: Lauf 1 (Anna gewinnt 3:3)",
+        "Rennen 2: Lauf 2 (Dieter gewinnt 3:3)",
+        "Rennen 3: außer Wertung („Gast“ fährt an diesem Abend nicht mit)",
+        "Rennen 4: Lauf 3, Bahnen getauscht: ungültig (Unfall), der Lauf bleibt offen",
+        "Rennen 5: Lauf 3, neu gefahren für Rennen 4 (Anna gewinnt 3:3)",
+    ]
+    assert plan.stdout.splitlines() == [
+        "Clubabend Dezember am 28.12.2026: 4 Fahrer, jeder gegen jeden, 3 Runden, 6 Läufe",
+        "Lauf 1: Anna (Bahn 1) gegen Bert (Bahn 2)     Rennen 1: Anna gewinnt 3:3",
+        "Lauf 2: Carla (Bahn 1) gegen Dieter (Bahn 2)  Rennen 2: Dieter gewinnt 3:3",
+        "Lauf 3: Carla (Bahn 1) gegen Anna (Bahn 2)    Rennen 5: Anna gewinnt 3:3",
+        "Lauf 4: Dieter (Bahn 1) gegen Bert (Bahn 2)   als Nächstes",
+        "Lauf 5: Anna (Bahn 1) gegen Dieter (Bahn 2)   offen",
+        "Lauf 6: Bert (Bahn 1) gegen Carla (Bahn 2)    offen",
+        "",
+    ] + races
+
+    # Worked out by hand: Anna's double press joins her next lap, 3 laps in
+    # 30.25 s against Bert's 31.2 s; Dieter's missed lap makes his 3 laps in
+    # 32.9 s against Carla's 33 s (the race program named Carla, with 3 laps
+    # to 2); Anna's 29.1 s beat Carla's 29.4 s in the heat driven again.
+    # Anna's mean: (10 + 10.2 + 10.05 + 3 * 9.7) / 6; Dieter's best is his
+    # first lap, the halves of the missed one are estimates. Carla and Bert
+    # have 0 points and no race between them: Carla's best lap puts her ahead.
+    wertung = auswertung("wertung", cwd=tmp_path)
+    assert (wertung.returncode, wertung.stderr) == (0, "")
+    assert wertung.stdout.splitlines() == [
+        "Clubabend Dezember am 28.12.2026: 4 Fahrer, jeder gegen jeden, 3 Runden, 6 Läufe; 3 gefahren",
+        "Platz  Name    Rennen  Siege  Niederlagen  Punkte  Beste Runde  in Rennen  Mittel  Korrekturen",
+        "   1.  Anna         2      2            0       4        9.700          5   9.892  Rennen 1: Runde 3 "
+        "gestrichen: 0,15 s unter der Mindestrunde 0,8 s; Rennen 4: ungültig (Unfall)",
+        "   2.  Dieter       1      1            0       2       11.100          2  10.967  Rennen 2: Runde 2 "
+        "nachgetragen (übersehen)",
+        "   3.  Carla        2      0            2       0        9.800          5  10.400  Rennen 4: ungültig (Unfall)",
+        "   4.  Bert         1      0            1       0       10.300          1  10.400",
+        "Bei gleichen Punkten entscheiden die Punkte aus den Rennen der Gleichen untereinander, dann die beste Runde.",
+        "Rennen 2: gewertet Dieter als Sieger, das Rennprogramm nannte Carla (nach den Korrekturen)",
+        "",
+    ] + races
+
+    standings = json.loads(auswertung("wertung", "--json", cwd=tmp_path).stdout)
+    assert standings[1] == {"platz": 2, "name": "Dieter", "rennen": 1, "siege": 1, "niederlagen": 0, "punkte": 2,
+                            "runden": 3, "beste_runde": 11.1, "beste_runde_rennen": 2, "mittel": 10.967,
+                            "korrekturen": ["Rennen 2: Runde 2 nachgetragen (übersehen)"]}
+    assert [row["name"] for row in standings] == ["Anna", "Dieter", "Carla", "Bert"]
+    csv = auswertung("wertung", "--csv", cwd=tmp_path).stdout
+    assert csv.split("\r\n")[:2] == [
+        "platz,name,rennen,siege,niederlagen,punkte,runden,beste_runde,beste_runde_rennen,mittel,korrekturen",
+        '1,Anna,2,2,0,4,6,9.700,5,9.892,"Rennen 1: Runde 3 gestrichen: 0,15 s unter der Mindestrunde 0,8 s; '
+        'Rennen 4: ungültig (Unfall)"',
+    ]
+    assert (tmp_path / "f1.rnd").read_bytes() == logs[0]
+    assert (tmp_path / "f2.rnd").read_bytes() == logs[1]
+
+
+def test_a_broken_evening_file_is_told_at_its_line_and_column(tmp_path):
+    logs = write_logs(tmp_path)
+    for broken, message in [
+        (EVENING.replace('name = "Dieter"', 'name = "Dora"'),
+         "rennabend.toml:9:8: „Dora“ fährt nicht in Rennen 2 (Bahn 1: Carla, Bahn 2: Dieter)"),
+        (EVENING.replace("runde = 2", "runde = 7"),
+         "rennabend.toml:10:9: Runde 7 gibt es nicht: Dieter hat in Rennen 2 die Runden 1 bis 2"),
+        (EVENING.replace("rennen = 4", "rennen = 9"), "rennabend.toml:15:10: Rennen 9 gibt es nicht (Rennen 1 bis 5)"),
+        (EVENING.replace("datum = 2026-12-28", "datum = 2026-12-29"),
+         "rennabend.toml:8:10: Rennen 2 ist vom 28.12.2026, nicht vom Abend am 29.12.2026"),
+        (EVENING + "farbe = 1\n", "rennabend.toml:18:1: unbekannter Schlüssel „farbe“ in [[korrektur]] (erlaubt: "
+         "„rennen“, „bahn“, „name“, „runde“, „aktion“, „sekunden“, „runden“, „grund“)"),
+    ]:
+        (tmp_path / "abend.toml").write_text(broken)
+        for command in ("plan", "wertung"):
+            done = auswertung(command, "--abend", tmp_path / "abend.toml", cwd=tmp_path)
+            assert (done.returncode, done.stdout) == (2, "")
+            assert done.stderr == message.replace("rennabend.toml", str(tmp_path / "abend.toml")) + "\n"
+    missing = auswertung("wertung", cwd=tmp_path)
+    assert (missing.returncode, missing.stdout) == (1, "")
+    assert missing.stderr == ("rundomat-auswertung: rennabend.toml: Datei nicht gefunden "
+                              "(rundomat-auswertung neu legt eine an)\n")
+    assert (tmp_path / "f1.rnd").read_bytes() == logs[0]
+    assert (tmp_path / "f2.rnd").read_bytes() == logs[1]
