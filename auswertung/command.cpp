@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <limits>
+#include <memory>
 
 namespace rundomat::auswertung {
 namespace {
@@ -11,6 +14,11 @@ std::deque<Command>& Registry() {
   static std::deque<Command> registry;
   return registry;
 }
+
+std::string Quoted(const std::string& typed) { return "»" + typed + "«"; }
+
+// The first of CLI11's comma-separated names, as the help shows it first.
+std::string FirstName(const std::string& names) { return names.substr(0, names.find(',')); }
 
 }  // namespace
 
@@ -24,6 +32,78 @@ std::vector<const Command*> RegisteredCommands() {
   for (const Command& c : Registry()) out.push_back(&c);
   std::sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->name < b->name; });
   return out;
+}
+
+void ThrowWrongValue(const std::string& option, const std::string& typed, const std::string& problem,
+                     const std::string& allowed) {
+  throw WrongCall(option + " " + Quoted(typed) + ": " + problem + " (erlaubt: " + allowed + ")");
+}
+
+CLI::Option* AddCheckedOption(CLI::App& sub, const std::string& names, const std::string& typeName,
+                              const std::string& help, const std::string& allowed, TakeValue take) {
+  const std::string option = FirstName(names);
+  // Every value the call gave reaches the check, so a repeat is told as such.
+  const auto check = [option, allowed, take = std::move(take)](const CLI::results_t& values) {
+    if (values.size() > 1) {
+      std::string typed;
+      for (const std::string& value : values) typed += (typed.empty() ? "" : " ") + Quoted(value);
+      throw WrongCall(option + " " + typed + ": mehrfach angegeben (erlaubt: einmal)");
+    }
+    if (values.front().empty()) ThrowWrongValue(option, values.front(), "leer", allowed);
+    take(option, values.front());
+    return true;
+  };
+  return sub.add_option(names, check, help)
+      ->type_name(typeName)
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+CLI::Option* AddTextOption(CLI::App& sub, const std::string& names, std::string& target, const std::string& typeName,
+                           const std::string& help, const std::string& allowed) {
+  return AddCheckedOption(sub, names, typeName, help, allowed,
+                          [&target](const std::string&, const std::string& typed) { target = typed; });
+}
+
+std::uint64_t CheckedNumber(const std::string& option, const std::string& typed, const NumberRange& range) {
+  if (typed.empty() || !std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    ThrowWrongValue(option, typed, "keine Zahl aus den Ziffern 0 bis 9", range.allowed);
+  }
+  std::uint64_t value = 0;
+  for (const char c : typed) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+      ThrowWrongValue(option, typed, "zu groß", range.allowed);
+    }
+    value = value * 10 + digit;
+  }
+  if (value < range.min) ThrowWrongValue(option, typed, "zu klein", range.allowed);
+  if (value > range.max) ThrowWrongValue(option, typed, "zu groß", range.allowed);
+  return value;
+}
+
+void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help) {
+  AddNumberOption(sub, "--rennen", race, {1, std::numeric_limits<std::size_t>::max(), "1 bis zur Zahl der Rennen"},
+                  "N", help);
+}
+
+void RefuseLogAsOutput(const std::string& option, const std::string& file, const LogPaths& logs) {
+  for (const LogSource& log : logs.lanes) {
+    std::error_code missing;
+    if (std::filesystem::equivalent(file, log.path, missing)) {
+      ThrowWrongValue(option, file, "ist das Rundenprotokoll " + log.label + ", das nie geschrieben wird",
+                      "eine Datei, die kein Rundenprotokoll ist");
+    }
+  }
+}
+
+void CheckNoFlagRepeated(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() == 0 && option->count() > 1) {
+      throw WrongCall(option->get_name() + ": mehrfach angegeben (erlaubt: einmal)");
+    }
+  }
+  for (const CLI::App* sub : app.get_subcommands()) CheckNoFlagRepeated(*sub);
 }
 
 }  // namespace rundomat::auswertung

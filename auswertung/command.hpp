@@ -9,7 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -42,13 +44,56 @@ struct Command {
 
 bool RegisterCommand(Command command);
 
-// `--rennen N`: race numbers count from 1; the check adds nothing to the
-// help text.
-inline void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help) {
-  CLI::Validator check = CLI::PositiveNumber;
-  check.description("");
-  sub.add_option("--rennen", race, help)->type_name("N")->check(check);
+// Every option takes its value as typed and is checked here rather than by
+// the parser, which reads "010" as octal and "0x50" as hex, takes an empty
+// value for none, and tells a repeated option as one without a value. A
+// wrong value ends the call with a WrongCall that names the option, the
+// value as typed and what is allowed:
+//   --breite »100«: zu klein (erlaubt: 320 bis 8000)
+[[noreturn]] void ThrowWrongValue(const std::string& option, const std::string& typed, const std::string& problem,
+                                  const std::string& allowed);
+
+// Takes the typed text of a checked option; throws through ThrowWrongValue.
+using TakeValue = std::function<void(const std::string& option, const std::string& typed)>;
+
+// An option of one value, not empty and given at most once; `names` as
+// CLI11 takes them ("-o,--ausgabe"), messages name it by the first.
+// `allowed` says what may be given, for the messages.
+CLI::Option* AddCheckedOption(CLI::App& sub, const std::string& names, const std::string& typeName,
+                              const std::string& help, const std::string& allowed, TakeValue take);
+
+// Any text but the empty one.
+CLI::Option* AddTextOption(CLI::App& sub, const std::string& names, std::string& target, const std::string& typeName,
+                           const std::string& help, const std::string& allowed);
+
+// A whole number in decimal digits (leading zeros allowed) within min..max.
+struct NumberRange {
+  std::uint64_t min = 0;
+  std::uint64_t max = 0;
+  std::string allowed;  // "320 bis 8000"
+};
+std::uint64_t CheckedNumber(const std::string& option, const std::string& typed, const NumberRange& range);
+
+template <typename Number>
+CLI::Option* AddNumberOption(CLI::App& sub, const std::string& names, Number& target, const NumberRange& range,
+                             const std::string& typeName, const std::string& help) {
+  return AddCheckedOption(sub, names, typeName, help, range.allowed,
+                          [&target, range](const std::string& option, const std::string& typed) {
+                            target = static_cast<Number>(CheckedNumber(option, typed, range));
+                          });
 }
+
+// `--rennen N`: race numbers count from 1; the logs tell how far.
+void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help);
+
+// A file output that is one of the logs (the same file, also through a
+// link) is refused: the companion never writes a log.
+void RefuseLogAsOutput(const std::string& option, const std::string& file, const LogPaths& logs);
+
+// A flag given twice is told as repeated too; flags have no callback of
+// their own, so the program looks at them after the parse.
+void CheckNoFlagRepeated(const CLI::App& app);
+
 // `--mindestrunde S`: a lap shorter than S seconds is a double press of the
 // lap key (analysis/double_presses.hpp); 0, the default, takes none out.
 inline void AddMinimumLapOption(CLI::App& sub, double& minimumLap) {

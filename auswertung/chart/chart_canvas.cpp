@@ -38,8 +38,9 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
     : path_(path), format_(format) {
   regular_ = LoadFont(kRegularFont);
   bold_ = LoadFont(kBoldFont);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
+  try {
+    file_ = std::make_unique<ReplacingFile>(path);
+  } catch (const std::filesystem::filesystem_error&) {
     cairo_font_face_destroy(regular_);
     cairo_font_face_destroy(bold_);
     throw ChartError(CannotWrite(path));
@@ -70,14 +71,11 @@ ChartCanvas::~ChartCanvas() {
   cairo_surface_destroy(surface_);
   cairo_font_face_destroy(regular_);
   cairo_font_face_destroy(bold_);
-  if (file_ != nullptr) {
-    std::fclose(file_);
-  }
 }
 
 cairo_status_t ChartCanvas::Write(void* canvas, const unsigned char* data, unsigned int length) {
   auto* self = static_cast<ChartCanvas*>(canvas);
-  if (std::fwrite(data, 1, length, self->file_) != length) {
+  if (std::fwrite(data, 1, length, self->file_->Stream()) != length) {
     self->writeFailed_ = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
@@ -94,9 +92,7 @@ void ChartCanvas::Finish() {
     cairo_surface_write_to_png_stream(surface_, &ChartCanvas::Write, this);
   }
   cairo_surface_finish(surface_);
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (writeFailed_ || !closed || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+  if (writeFailed_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS || !file_->Commit()) {
     throw ChartError(CannotWrite(path_));
   }
 }

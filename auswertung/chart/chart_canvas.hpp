@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "auswertung/chart/chart_render.hpp"
+#include "auswertung/replacing_file.hpp"
 
 namespace rundomat {
 
-// One chart file being drawn: the file is opened first, so a folder that cannot be
-// written fails before any drawing, and written whole by Finish.
+// One chart file being drawn: its temporary file beside the target is opened
+// first, so a folder that cannot be written fails before any drawing, and
+// Finish puts it in the target's place once it is whole.
 class ChartCanvas {
  public:
   ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size);
@@ -28,7 +31,7 @@ class ChartCanvas {
  private:
   std::filesystem::path path_;
   ChartFormat format_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<ReplacingFile> file_;
   bool writeFailed_ = false;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* context_ = nullptr;

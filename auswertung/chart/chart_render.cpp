@@ -74,7 +74,6 @@ std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path) {
 void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size) {
   PlotContent content = Heading(data.title, data.dateText);
   content.xTitle = "Runde";
-  content.markLegend = "beste Runde";
   content.emptyText = "Keine Runden in diesem Rennen";
   for (const LapSeries& lane : data.series) {
     PlotSeries series;
@@ -86,6 +85,7 @@ void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& pat
     }
     if (lane.best) {
       series.mark = PlotPoint{static_cast<double>(lane.best->lap), lane.best->seconds};
+      content.markLegend = "beste Runde";  // only where a ring is drawn
     }
     content.series.push_back(std::move(series));
   }

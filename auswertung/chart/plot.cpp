@@ -139,18 +139,15 @@ class Plot {
     SetColour(cr_, kChartBackground);
     cairo_paint(cr_);
     const double top = DrawHeading();
+    // Without a value an axis would show a scale that nothing set.
+    if (AllValues(content_).empty()) {
+      p_.Font(kLegendSize);
+      p_.Text(content_.emptyText, size_.width / 2.0, (top + size_.height) / 2, kChartText, Align::Centre);
+      return;
+    }
     Layout(top);
     DrawGrid();
     DrawAxisTexts();
-    const bool any = std::any_of(content_.series.begin(), content_.series.end(), [](const PlotSeries& s) {
-      return std::any_of(s.points.begin(), s.points.end(), [](PlotPoint p) { return !std::isnan(p.y); });
-    });
-    if (!any) {
-      p_.Font(kLegendSize);
-      p_.Text(content_.emptyText, (box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2, kChartText,
-              Align::Centre);
-      return;
-    }
     for (const PlotSeries& series : content_.series) {
       DrawLine(series);
     }

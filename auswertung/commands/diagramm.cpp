@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <ostream>
 
 #include "analysis/log_file.hpp"
 #include "auswertung/chart/chart_render.hpp"
 #include "auswertung/command.hpp"
+#include "auswertung/name_match.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -67,13 +69,29 @@ RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
   return chart;
 }
 
-// Each table under the name, in both lanes, oldest race first.
-NameChartData NameChart(const LapLogs& logs, const std::string& name) {
+// The names in the logs, sorted, each once: what `--name` may be.
+std::string NamesInLogs(const LapLogs& logs) {
+  std::set<std::string> names;
+  for (const analysis::Race& race : logs.Races()) {
+    for (const analysis::LapTable* table : race.lanes) {
+      if (table && !NameText(table->name).empty()) names.insert(NameText(table->name));
+    }
+  }
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "keine, die Dateien enthalten keinen Namen" : text;
+}
+
+// Each table under the name as typed, in any letter case, in both lanes,
+// oldest race first; the chart is titled with the name as the log has it.
+NameChartData NameChart(const LapLogs& logs, const std::string& typed) {
   NameChartData chart;
+  std::string name;
   std::optional<analysis::LocalDateTime> first, last;
   for (const analysis::Race& race : logs.Races()) {
     for (const analysis::LapTable* table : race.lanes) {
-      if (!table || NameText(table->name) != name) continue;
+      if (!table || !SameName(typed, NameText(table->name))) continue;
+      if (name.empty()) name = NameText(table->name);
       const auto setUp = race.SetUp();
       // The number to look the race up with `runden --rennen N`, and its date.
       chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"), table->BestLap(),
@@ -82,7 +100,7 @@ NameChartData NameChart(const LapLogs& logs, const std::string& name) {
       if (setUp) last = setUp;
     }
   }
-  if (chart.races.empty()) throw WrongCall("den Namen „" + name + "“ gibt es in den Dateien nicht");
+  if (chart.races.empty()) ThrowWrongValue("--name", typed, "gibt es in den Dateien nicht", NamesInLogs(logs));
   chart.title = name + ": beste und mittlere Runde je Rennen";
   chart.dateText = std::to_string(chart.races.size()) + " Rennen";
   if (first) {
@@ -97,6 +115,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   if (!options.name.empty() && options.race != 0) {
     throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
   }
+  RefuseLogAsOutput("-o", options.file, call.paths);
   const LapLogs logs(call.paths, call.err, options.minimumLap);
   try {
     if (!options.name.empty()) {
@@ -105,8 +124,8 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
     }
     const analysis::Race* race = logs.Select(options.race);
     if (!race) {
-      call.out << "Keine Rennen in den Dateien.\n";
-      return kExitOk;
+      call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
+      return kExitUnreadable;
     }
     RenderRaceChart(RaceChart(logs, *race), options.file, options.size);
   } catch (const ChartError& e) {
@@ -118,24 +137,24 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
 
 CommandRun SetUpDiagramm(CLI::App& sub) {
   auto options = std::make_shared<DiagrammOptions>();
-  CLI::Validator chartFile(
-      [](std::string& file) -> std::string {
-        return ChartFormatOf(file) ? "" : "die Datei muss auf .png, .svg oder .pdf enden";
-      },
-      "");
-  sub.add_option("-o,--ausgabe", options->file, "schreibt das Diagramm nach DATEI (.png, .svg oder .pdf)")
-      ->type_name("DATEI")
-      ->required()
-      ->check(chartFile);
+  constexpr const char* kChartFiles = "eine Datei auf .png, .svg oder .pdf";
+  AddCheckedOption(sub, "-o,--ausgabe", "DATEI", "schreibt das Diagramm nach DATEI (.png, .svg oder .pdf)", kChartFiles,
+                   [options](const std::string& option, const std::string& file) {
+                     if (!ChartFormatOf(file)) ThrowWrongValue(option, file, "unbekannte Dateiart", kChartFiles);
+                     options->file = file;
+                   })
+      ->required();
   AddRaceOption(sub, options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)");
-  sub.add_option("--name", options->name, "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)")
-      ->type_name("NAME");
-  sub.add_option("--breite", options->size.width, "Breite in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 1200)")
-      ->type_name("B")
-      ->check(CLI::Range(kMinChartWidth, kMaxChartSide).description(""));
-  sub.add_option("--hoehe", options->size.height, "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)")
-      ->type_name("H")
-      ->check(CLI::Range(kMinChartHeight, kMaxChartSide).description(""));
+  AddTextOption(sub, "--name", options->name, "NAME", "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)",
+                "ein Name aus den Dateien");
+  const auto side = [](int min) {
+    return NumberRange{static_cast<std::uint64_t>(min), kMaxChartSide,
+                       std::to_string(min) + " bis " + std::to_string(kMaxChartSide)};
+  };
+  AddNumberOption(sub, "--breite", options->size.width, side(kMinChartWidth), "B",
+                  "Breite in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 1200)");
+  AddNumberOption(sub, "--hoehe", options->size.height, side(kMinChartHeight), "H",
+                  "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)");
   AddMinimumLapOption(sub, options->minimumLap);
   return [options](const Invocation& call) { return RunDiagramm(*options, call); };
 }

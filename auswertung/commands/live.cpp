@@ -1,6 +1,7 @@
 // live: the race being driven as a web page for the spectators, kept up to
 // date as the race programs write the logs, and the laps called out.
 
+#include <filesystem>
 #include <memory>
 
 #include "auswertung/command.hpp"
@@ -12,18 +13,23 @@ namespace {
 CommandRun SetUpLive(CLI::App& sub) {
   auto options = std::make_shared<live::LiveOptions>();
   auto callsFolder = std::make_shared<std::string>();
-  sub.add_option("--port", options->port, "Port der Webseite (Vorgabe 8080; 0: ein freier)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 65535).description(""));
-  sub.add_option("--adresse", options->address,
-                 "Adresse, auf der die Seite erreichbar ist (Vorgabe 127.0.0.1, nur dieser Rechner; "
-                 "0.0.0.0: alle Netze)")
-      ->type_name("A");
+  AddNumberOption(sub, "--port", options->port, {0, 65535, "0 bis 65535"}, "N",
+                  "Port der Webseite (Vorgabe 8080; 0: ein freier)");
+  AddTextOption(sub, "--adresse", options->address, "A",
+                "Adresse, auf der die Seite erreichbar ist (Vorgabe 127.0.0.1, nur dieser Rechner; "
+                "0.0.0.0: alle Netze)",
+                "eine Adresse dieses Rechners wie 127.0.0.1, oder 0.0.0.0 für alle Netze");
   sub.add_flag("--ansage", options->speak, "sagt jede Runde an (espeak-ng, deutsche Stimme)");
-  sub.add_option("--ansage-ordner", *callsFolder,
-                 "sagt die Runden an wie --ansage, aber als WAV-Dateien in ORDNER statt über den Lautsprecher")
-      ->type_name("ORDNER")
-      ->check(CLI::ExistingDirectory.description(""));
+  constexpr const char* kFolder = "ein vorhandener Ordner";
+  AddCheckedOption(sub, "--ansage-ordner", "ORDNER",
+                   "sagt die Runden an wie --ansage, aber als WAV-Dateien in ORDNER statt über den Lautsprecher",
+                   kFolder, [callsFolder](const std::string& option, const std::string& folder) {
+                     std::error_code error;
+                     const auto status = std::filesystem::status(folder, error);
+                     if (!std::filesystem::exists(status)) ThrowWrongValue(option, folder, "gibt es nicht", kFolder);
+                     if (!std::filesystem::is_directory(status)) ThrowWrongValue(option, folder, "ist kein Ordner", kFolder);
+                     *callsFolder = folder;
+                   });
   return [options, callsFolder](const Invocation& call) {
     options->logs = {call.paths.lanes[0].path, call.paths.lanes[1].path};
     if (!callsFolder->empty()) options->callsFolder = *callsFolder;

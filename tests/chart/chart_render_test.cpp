@@ -137,7 +137,7 @@ TEST(RaceChart, RefusesWhatItCannotDrawOrWrite) {
   EXPECT_FALSE(std::filesystem::exists("rennen.jpg"));
 }
 
-TEST(RaceChart, ARaceWithoutLapsStillGivesAChart) {
+TEST(RaceChart, ARaceWithoutLapsSaysSoWithoutAnAxis) {
   TemporaryFolder folder;
   RaceChartData race{.title = "Rennen 1: Anna gegen Bert", .dateText = "24.12.2026, 19:30:05 Uhr"};
   race.series = {LapSeries{.name = "Anna", .colour = kLane1Colour}, LapSeries{.name = "Bert", .colour = kLane2Colour}};
@@ -146,7 +146,20 @@ TEST(RaceChart, ARaceWithoutLapsStillGivesAChart) {
   EXPECT_EQ(image.width, 640);
   // The legend names both, with their colours, though nothing is plotted.
   EXPECT_GT(image.Find(kLane1Colour, 0).pixels, 0);
-  EXPECT_EQ(image.Find(kLane1Colour, image.height / 3).pixels, 0);
+  const int belowHeading = image.height / 3;
+  EXPECT_EQ(image.Find(kLane1Colour, belowHeading).pixels, 0);
+  // No frame, grid or scale below the heading: only the line of text that says why.
+  int firstRow = -1, lastRow = -1, lit = 0;
+  for (int y = belowHeading; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == Rgb{}) continue;
+      ++lit;
+      if (firstRow < 0) firstRow = y;
+      lastRow = y;
+    }
+  }
+  EXPECT_GT(lit, 100);
+  EXPECT_LT(lastRow - firstRow, 20);
 }
 
 TEST(RaceChart, NamesOfAnyLengthStayInsideTheChart) {
