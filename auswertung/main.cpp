@@ -70,9 +70,12 @@ std::string Joined(const std::string& option, const std::string& a, const std::s
   throw WrongCall(option + " »" + a + "« »" + b + "«: mehrfach angegeben (erlaubt: einmal)");
 }
 
-Sources Joined(const Sources& program, const Sources& command) {
-  return {Joined("ORDNER", program.folder, command.folder), Joined("--f1", program.f1, command.f1),
-          Joined("--f2", program.f2, command.f2)};
+// Two folders are told in the order of the call: "liste a b" gives the
+// command the first and the program, by fallthrough, the second.
+Sources Joined(const Sources& program, const Sources& command, bool commandFirst) {
+  const std::string folder = commandFirst ? Joined("ORDNER", command.folder, program.folder)
+                                          : Joined("ORDNER", program.folder, command.folder);
+  return {folder, Joined("--f1", program.f1, command.f1), Joined("--f2", program.f2, command.f2)};
 }
 
 // Edits between two words, a swap of neighbours counting as one (lsite → liste).
@@ -193,7 +196,6 @@ std::vector<std::string> Arguments(int argc, char** argv) {
       out.push_back(argument);
     }
   }
-  std::reverse(out.begin(), out.end());  // CLI11 takes them from the back
   return out;
 }
 
@@ -221,9 +223,10 @@ int Run(int argc, char** argv) {
     runs[command->name] = command->setUp(*sub);
   }
 
+  const std::vector<std::string> arguments = Arguments(argc, argv);
   try {
-    std::vector<std::string> arguments = Arguments(argc, argv);
-    app.parse(arguments);
+    std::vector<std::string> backwards(arguments.rbegin(), arguments.rend());  // CLI11 takes them from the back
+    app.parse(backwards);
   } catch (const CLI::Success& e) {
     return Written(app.exit(e));
   } catch (const CLI::ParseError& e) {
@@ -234,7 +237,9 @@ int Run(int argc, char** argv) {
   CheckNoFlagRepeated(app);
   const auto chosen = app.get_subcommands();
   if (chosen.empty()) CheckNotAMistypedCommand(programSources.folder);
-  const Sources sources = Joined(programSources, commandSources);
+  const auto at = [&](const std::string& word) { return std::find(arguments.begin(), arguments.end(), word); };
+  const bool commandFirst = !chosen.empty() && at(chosen.front()->get_name()) < at(programSources.folder);
+  const Sources sources = Joined(programSources, commandSources, commandFirst);
   const std::string name = chosen.empty() ? kDefaultCommand : chosen.front()->get_name();
   const Invocation invocation{ResolvePaths(sources.folder, sources.f1, sources.f2), std::cout, std::cerr};
   return Written(runs.at(name)(invocation));

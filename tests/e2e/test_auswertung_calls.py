@@ -8,6 +8,8 @@ import io
 import json
 import os
 import re
+import resource
+import signal
 import subprocess
 
 import pytest
@@ -185,19 +187,55 @@ def test_output_that_cannot_be_written_ends_with_status_1(folder):
     assert done.stderr == "rundomat-auswertung: die Ausgabe lässt sich nicht schreiben\n"
 
 
+HELP = "(rundomat-auswertung --help zeigt die Aufrufe)"
+RACES = "(erlaubt: 1 bis zur Zahl der Rennen)"
+ONCE = "mehrfach angegeben (erlaubt: einmal)"
+
+
+# Each wrong call with the one line it gives on stderr: the option, the value
+# as typed and what is allowed. Numbers are decimal: 010 is race 10.
 @pytest.mark.parametrize("args, message", [
-    (["--rennen", "1"], "unerwartetes Argument"),
-    (["runden", "--rennen", "0"], "ungültiger Wert einer Option"),
-    (["runden", "--rennen", "zwei"], "ungültiger Wert einer Option"),
-    (["runden", "--rennen"], "einer Option fehlt ihr Wert"),
-    (["csv", "--semikolon", "--komma"], "unerwartetes Argument"),
-    (["liste", "a", "b"], "unerwartetes Argument"),
+    (["runden", "--rennen", "0"], f"--rennen »0«: zu klein {RACES}"),
+    (["runden", "--rennen", "zwei"], f"--rennen »zwei«: keine Zahl aus den Ziffern 0 bis 9 {RACES}"),
+    (["runden", "--rennen", "010"], "Rennen 10 gibt es nicht (Rennen 1 bis 2)"),
+    (["runden", "--rennen", "99999999999999999999"], f"--rennen »99999999999999999999«: zu groß {RACES}"),
+    (["runden", "--rennen", "1", "--rennen", "2"], f"--rennen »1« »2«: {ONCE}"),
+    (["csv", "--je-rennen", "--je-rennen"], f"--je-rennen: {ONCE}"),
+    (["--f1", "f1.rnd", "runden", "--f1", "f1.rnd"], f"--f1 »f1.rnd« »f1.rnd«: {ONCE}"),
+    (["runden", "--rennen"], "--rennen: der Wert N fehlt (rundomat-auswertung runden --help zeigt die Aufrufe)"),
+    (["diagramm", "-o", "x.gif"], "-o »x.gif«: unbekannte Dateiart (erlaubt: eine Datei auf .png, .svg oder .pdf)"),
+    (["diagramm", "--breite", "100", "-o", "x.png"], "--breite »100«: zu klein (erlaubt: 320 bis 8000)"),
+    (["diagramm", "--hoehe", "8001", "-o", "x.png"], "--hoehe »8001«: zu groß (erlaubt: 240 bis 8000)"),
+    (["diagramm", "--rennen", "1"], "diagramm braucht -o DATEI (rundomat-auswertung diagramm --help zeigt die Aufrufe)"),
+    (["diagramm", "--name", "", "-o", "x.png"], "--name »«: leer (erlaubt: ein Name aus den Dateien)"),
+    (["diagramm", "--name=", "-o", "x.png"], "--name »«: leer (erlaubt: ein Name aus den Dateien)"),
+    (["live", "--port", "99999"], "--port »99999«: zu groß (erlaubt: 0 bis 65535)"),
+    (["live", "--port", "0x50"], "--port »0x50«: keine Zahl aus den Ziffern 0 bis 9 (erlaubt: 0 bis 65535)"),
+    (["live", "--adresse", ""], "--adresse »«: leer (erlaubt: eine Adresse dieses Rechners wie 127.0.0.1, "
+                                "oder 0.0.0.0 für alle Netze)"),
+    (["live", "--ansage-ordner", "fehlt"], "--ansage-ordner »fehlt«: gibt es nicht (erlaubt: ein vorhandener Ordner)"),
+    (["live", "--ansage-ordner", "f1.rnd"], "--ansage-ordner »f1.rnd«: ist kein Ordner (erlaubt: ein vorhandener Ordner)"),
+    (["--f1", ""], "--f1 »«: leer (erlaubt: der Pfad einer Datei)"),
+    (["runden", ""], "ORDNER »«: leer (erlaubt: ein Ordner mit f1.rnd und f2.rnd)"),
+    (["csv", "--semikolon", "--komma"], "unbekannte Option »--komma« (erlaubt bei csv: --f1, --f2, --je-rennen, "
+                                        "--rennen, --semikolon) (rundomat-auswertung csv --help zeigt die Aufrufe)"),
+    (["a", "liste", "b"], f"ORDNER »a« »b«: {ONCE}"),
+    (["liste", "a", "b"], f"ORDNER »a« »b«: {ONCE}"),
+    (["--rennen", "1"], f"unbekannte Option »--rennen« (erlaubt bei rundomat-auswertung: --f1, --f2) {HELP}"),
+    (["lsite"], "unbekannter Befehl »lsite« – meinten Sie »liste«?"),
+    (["bestzeit"], "unbekannter Befehl »bestzeit« – meinten Sie »bestzeiten«?"),
+    (["auswerten"], "»auswerten« ist weder ein Befehl noch ein Ordner (Befehle: bestzeiten, csv, diagramm, json, "
+                    "liste, live, runden)"),
 ])
-def test_a_wrong_call_ends_with_status_2(folder, args, message):
+def test_a_wrong_call_names_what_was_wrong_and_ends_with_status_2(folder, args, message):
     done = auswertung(*args, cwd=folder)
-    assert (done.returncode, done.stdout) == (2, "")
-    assert done.stderr.startswith(f"rundomat-auswertung: {message}")
-    assert done.stderr.endswith("(rundomat-auswertung --help zeigt die Aufrufe)\n")
+    assert (done.returncode, done.stdout, done.stderr) == (2, "", f"rundomat-auswertung: {message}\n")
+
+
+def test_a_folder_named_like_a_command_is_read_as_one(folder):
+    (folder / "lsite").mkdir()
+    done = auswertung("lsite", cwd=folder)
+    assert (done.returncode, done.stderr) == (1, "rundomat-auswertung: lsite/f1.rnd: Datei nicht gefunden\n")
 
 
 def test_a_race_the_logs_do_not_have_is_a_wrong_call(folder):
@@ -211,11 +249,77 @@ def test_help_and_version(folder):
     helped = auswertung("--help")
     assert helped.returncode == 0
     assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [BEFEHL] [ORDNER]"
-    for command in ("liste", "runden", "csv", "json", "bestzeiten"):
+    assert helped.stdout.count("Ohne BEFEHL") == 1
+    for command in ("bestzeiten", "csv", "diagramm", "json", "liste", "live", "runden"):
         assert f"\n  {command} " in helped.stdout
         sub = auswertung(command, "--help")
         assert sub.returncode == 0 and f"Aufruf: rundomat-auswertung {command}" in sub.stdout
+        assert "\n  --f1 PFAD             liest Bahn 1 aus PFAD statt aus ORDNER/f1.rnd\n" in sub.stdout
+        assert "\n  --f2 PFAD             liest Bahn 2 aus PFAD statt aus ORDNER/f2.rnd\n" in sub.stdout
+        assert "Ohne BEFEHL" not in sub.stdout
     assert "--semikolon" in auswertung("csv", "--help").stdout
+
+
+@pytest.mark.parametrize("args", [["--help"], ["--version"], ["runden", "--help"]])
+def test_help_and_version_into_a_full_disk_end_with_status_1(args):
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([program("rundomat-auswertung"), *args], stdout=full, stderr=subprocess.PIPE,
+                              text=True, timeout=10)
+    assert (done.returncode, done.stderr) == (1, "rundomat-auswertung: die Ausgabe lässt sich nicht schreiben\n")
+
+
+def test_a_chart_of_logs_without_a_race_is_a_failure(tmp_path):
+    (tmp_path / "f1.rnd").write_bytes(b"")
+    (tmp_path / "f2.rnd").write_bytes(b"")
+    done = auswertung("diagramm", "-o", "z.png", cwd=tmp_path)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == "rundomat-auswertung: keine Rennen in den Dateien, z.png nicht geschrieben\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["f1.rnd", "f2.rnd"]
+
+
+def test_names_match_in_any_letter_case_and_a_missing_one_lists_those_there(tmp_path):
+    (tmp_path / "f1.rnd").write_bytes(table("Zoë", "03-05-2024", "12:00:00", [5.0])
+                                      + table("Ünal", "03-05-2024", "12:10:00", [6.0]))
+    (tmp_path / "f2.rnd").write_bytes(table("Anna", "03-05-2024", "12:00:00", [5.5])
+                                      + table("Zoë", "03-05-2024", "12:10:00", [4.0]))
+    for typed in ("zoë", "ZOË", "Zoë"):
+        done = auswertung("diagramm", "--name", typed, "-o", f"{typed}.png", cwd=tmp_path)
+        assert (done.returncode, done.stderr) == (0, "")
+        assert (tmp_path / f"{typed}.png").read_bytes().startswith(b"\x89PNG")
+    assert auswertung("diagramm", "--name", "ünal", "-o", "u.png", cwd=tmp_path).returncode == 0
+    done = auswertung("diagramm", "--name", "Zoe", "-o", "x.png", cwd=tmp_path)
+    assert (done.returncode, done.stderr) == (
+        2, "rundomat-auswertung: --name »Zoe«: gibt es in den Dateien nicht (erlaubt: Anna, Zoë, Ünal)\n")
+
+
+def test_a_chart_is_never_written_into_a_log(folder):
+    logs = {name: (folder / name).read_bytes() for name in ("f1.rnd", "f2.rnd")}
+    os.symlink("f1.rnd", folder / "bild.png")
+    os.link(folder / "f2.rnd", folder / "zwei.svg")
+    for target, log in (("bild.png", "f1.rnd"), ("zwei.svg", "f2.rnd")):
+        done = auswertung("diagramm", "-o", target, cwd=folder)
+        assert (done.returncode, done.stderr) == (
+            2, f"rundomat-auswertung: -o »{target}«: ist das Rundenprotokoll {log}, das nie geschrieben wird "
+               "(erlaubt: eine Datei, die kein Rundenprotokoll ist)\n")
+    assert {name: (folder / name).read_bytes() for name in logs} == logs
+
+
+def test_a_chart_that_fails_half_way_leaves_the_earlier_file(folder):
+    assert auswertung("diagramm", "--rennen", "1", "-o", "rennen.svg", cwd=folder).returncode == 0
+    earlier = (folder / "rennen.svg").read_bytes()
+    assert len(earlier) > 4096
+
+    def small_files():
+        # A write past 4 KiB fails (EFBIG) instead of ending the program.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+    done = subprocess.run([program("rundomat-auswertung"), "diagramm", "--rennen", "2", "-o", "rennen.svg"],
+                          cwd=folder, capture_output=True, text=True, timeout=20, preexec_fn=small_files)
+    assert (done.returncode, done.stderr) == (
+        1, "rundomat-auswertung: Die Datei rennen.svg kann nicht geschrieben werden\n")
+    assert (folder / "rennen.svg").read_bytes() == earlier
+    assert sorted(p.name for p in folder.iterdir()) == ["f1.rnd", "f2.rnd", "rennen.svg"]
 
 
 def test_liste_shortens_long_names(tmp_path):

@@ -3,8 +3,8 @@ which Anna stops once for about five seconds, and rundomat-auswertung diagramm
 draws it. The PNG has the size asked for and both lanes' colours in its plot,
 Bert's laps spread over the plot's height (Anna's long lap did not set the
 scale), PNG, SVG and PDF begin as their formats do, the chart of a name has its
-two colours, and wrong calls end with 2, an unwritable file with 1. The PNGs
-stay in e2e-charts/ of the build folder for a look."""
+two colours, and wrong calls end with 2 and name what was wrong, an unwritable
+file with 1. The PNGs stay in e2e-charts/ of the build folder for a look."""
 
 import shutil
 
@@ -86,16 +86,16 @@ def test_the_chart_of_a_name_shows_best_and_mean_lap(folder):
 
 
 @pytest.mark.parametrize("status, message, args", [
-    (2, "eine nötige Angabe fehlt", ["--rennen", "1"]),
-    (2, "ungültiger Wert", ["-o", "rennen.jpg"]),
-    (2, "ungültiger Wert", ["--breite", "100", "-o", "x.png"]),
-    (2, "Rennen 2 gibt es nicht", ["--rennen", "2", "-o", "x.png"]),
-    (2, "den Namen „Zoe“ gibt es in den Dateien nicht", ["--name", "Zoe", "-o", "x.png"]),
-    (2, "nur eines von beiden", ["--name", "Anna", "--rennen", "1", "-o", "x.png"]),
+    (2, "diagramm braucht -o DATEI (rundomat-auswertung diagramm --help zeigt die Aufrufe)", ["--rennen", "1"]),
+    (2, "-o »rennen.jpg«: unbekannte Dateiart (erlaubt: eine Datei auf .png, .svg oder .pdf)", ["-o", "rennen.jpg"]),
+    (2, "--breite »100«: zu klein (erlaubt: 320 bis 8000)", ["--breite", "100", "-o", "x.png"]),
+    (2, "Rennen 2 gibt es nicht (Rennen 1 bis 1)", ["--rennen", "2", "-o", "x.png"]),
+    (2, "--name »Zoe«: gibt es in den Dateien nicht (erlaubt: Anna, Bert)", ["--name", "Zoe", "-o", "x.png"]),
+    (2, "--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden",
+     ["--name", "Anna", "--rennen", "1", "-o", "x.png"]),
     (1, "Die Datei fehlt/x.png kann nicht geschrieben werden", ["-o", "fehlt/x.png"]),
 ])
 def test_wrong_calls_and_unwritable_files(folder, status, message, args):
     done = auswertung("diagramm", *args, cwd=folder)
-    assert done.returncode == status, done.stderr
-    assert message in done.stderr
+    assert (done.returncode, done.stderr) == (status, f"rundomat-auswertung: {message}\n")
     assert not (folder / "x.png").exists()
