@@ -1,6 +1,7 @@
 #include "auswertung/command.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <filesystem>
 #include <limits>
@@ -76,6 +77,22 @@ std::uint64_t CheckedNumber(const std::string& option, const std::string& typed,
       ThrowWrongValue(option, typed, "zu groß", range.allowed);
     }
     value = value * 10 + digit;
+  }
+  if (value < range.min) ThrowWrongValue(option, typed, "zu klein", range.allowed);
+  if (value > range.max) ThrowWrongValue(option, typed, "zu groß", range.allowed);
+  return value;
+}
+
+double CheckedDecimal(const std::string& option, const std::string& typed, const DecimalRange& range) {
+  std::string number = typed;
+  const std::size_t point = number.find_first_of(".,");
+  if (point != std::string::npos) number[point] = '.';
+  const bool digits = std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool form = std::all_of(number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+                    std::count(number.begin(), number.end(), '.') <= 1;
+  double value = 0;
+  if (!digits || !form || std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {
+    ThrowWrongValue(option, typed, "keine Zahl wie 0,3 oder 2", range.allowed);
   }
   if (value < range.min) ThrowWrongValue(option, typed, "zu klein", range.allowed);
   if (value > range.max) ThrowWrongValue(option, typed, "zu groß", range.allowed);

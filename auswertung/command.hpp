@@ -83,6 +83,23 @@ CLI::Option* AddNumberOption(CLI::App& sub, const std::string& names, Number& ta
                           });
 }
 
+// A number in decimal digits with at most one decimal point or comma
+// ("0.3", "0,3", "2"), within min..max.
+struct DecimalRange {
+  double min = 0;
+  double max = 0;
+  std::string allowed;  // "0 bis 60 Sekunden"
+};
+double CheckedDecimal(const std::string& option, const std::string& typed, const DecimalRange& range);
+
+inline CLI::Option* AddDecimalOption(CLI::App& sub, const std::string& names, double& target, const DecimalRange& range,
+                                     const std::string& typeName, const std::string& help) {
+  return AddCheckedOption(sub, names, typeName, help, range.allowed,
+                          [&target, range](const std::string& option, const std::string& typed) {
+                            target = CheckedDecimal(option, typed, range);
+                          });
+}
+
 // `--rennen N`: race numbers count from 1; the logs tell how far.
 void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help);
 

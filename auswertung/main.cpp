@@ -168,6 +168,9 @@ std::string WrongCallText(const CLI::App& app, const CLI::ParseError& e) {
     }
     return "eine nötige Angabe fehlt";
   }
+  if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {
+    return "ungültiger Wert: " + what;  // an option that is not checked by command.hpp's helpers
+  }
   return "ungültiger Aufruf";
 }
 
