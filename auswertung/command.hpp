@@ -114,13 +114,10 @@ void CheckNoFlagRepeated(const CLI::App& app);
 // `--mindestrunde S`: a lap shorter than S seconds is a double press of the
 // lap key (analysis/double_presses.hpp); 0, the default, takes none out.
 inline void AddMinimumLapOption(CLI::App& sub, double& minimumLap) {
-  CLI::Validator check = CLI::NonNegativeNumber;
-  check.description("");
-  sub.add_option("--mindestrunde", minimumLap,
-                 "eine Runde unter S Sekunden gilt als Doppeldruck: ihre Zeit zählt zur nächsten Runde")
-      ->type_name("S")
-      ->check(check);
+  AddDecimalOption(sub, "--mindestrunde", minimumLap, {0, 3600, "0 bis 3600 Sekunden, etwa 0,3"}, "S",
+                   "eine Runde unter S Sekunden gilt als Doppeldruck: ihre Zeit zählt zur nächsten Runde");
 }
+
 // Sorted by name, so --help lists them in the same order in every build.
 std::vector<const Command*> RegisteredCommands();
 
