@@ -209,6 +209,8 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["diagramm", "--rennen", "1"], "diagramm braucht -o DATEI (rundomat-auswertung diagramm --help zeigt die Aufrufe)"),
     (["diagramm", "--name", "", "-o", "x.png"], "--name »«: leer (erlaubt: ein Name aus den Dateien)"),
     (["diagramm", "--name=", "-o", "x.png"], "--name »«: leer (erlaubt: ein Name aus den Dateien)"),
+    (["liste", "--mindestrunde", "0.3s"], "--mindestrunde »0.3s«: keine Zahl wie 0,3 oder 2 "
+                                          "(erlaubt: 0 bis 3600 Sekunden, etwa 0,3)"),
     (["live", "--port", "99999"], "--port »99999«: zu groß (erlaubt: 0 bis 65535)"),
     (["live", "--port", "0x50"], "--port »0x50«: keine Zahl aus den Ziffern 0 bis 9 (erlaubt: 0 bis 65535)"),
     (["live", "--adresse", ""], "--adresse »«: leer (erlaubt: eine Adresse dieses Rechners wie 127.0.0.1, "
@@ -218,7 +220,7 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["--f1", ""], "--f1 »«: leer (erlaubt: der Pfad einer Datei)"),
     (["runden", ""], "ORDNER »«: leer (erlaubt: ein Ordner mit f1.rnd und f2.rnd)"),
     (["csv", "--semikolon", "--komma"], "unbekannte Option »--komma« (erlaubt bei csv: --f1, --f2, --je-rennen, "
-                                        "--rennen, --semikolon) (rundomat-auswertung csv --help zeigt die Aufrufe)"),
+                                        "--mindestrunde, --rennen, --semikolon) (rundomat-auswertung csv --help zeigt die Aufrufe)"),
     (["a", "liste", "b"], f"ORDNER »a« »b«: {ONCE}"),
     (["liste", "a", "b"], f"ORDNER »a« »b«: {ONCE}"),
     (["--rennen", "1"], f"unbekannte Option »--rennen« (erlaubt bei rundomat-auswertung: --f1, --f2) {HELP}"),
@@ -235,7 +237,7 @@ def test_a_wrong_call_names_what_was_wrong_and_ends_with_status_2(folder, args, 
 def test_a_folder_named_like_a_command_is_read_as_one(folder):
     (folder / "lsite").mkdir()
     done = auswertung("lsite", cwd=folder)
-    assert (done.returncode, done.stderr) == (1, "rundomat-auswertung: lsite/f1.rnd: Datei nicht gefunden\n")
+    assert (done.returncode, done.stderr) == (1, "rundomat-auswertung: keine Rundenprotokolle in lsite\n")
 
 
 def test_a_race_the_logs_do_not_have_is_a_wrong_call(folder):
