@@ -168,6 +168,10 @@ std::string WrongCallText(const CLI::App& app, const CLI::ParseError& e) {
     }
     return "eine nötige Angabe fehlt";
   }
+  if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
+    const std::size_t excludes = what.find(" excludes ");
+    return what.substr(0, excludes) + " und " + what.substr(excludes + 10) + ": nur eines von beiden";
+  }
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {
     return "ungültiger Wert: " + what;  // an option that is not checked by command.hpp's helpers
   }

@@ -227,7 +227,7 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["lsite"], "unbekannter Befehl »lsite« – meinten Sie »liste«?"),
     (["bestzeit"], "unbekannter Befehl »bestzeit« – meinten Sie »bestzeiten«?"),
     (["auswerten"], "»auswerten« ist weder ein Befehl noch ein Ordner (Befehle: bestzeiten, csv, diagramm, json, "
-                    "liste, live, runden)"),
+                    "liste, live, neu, plan, runden, wertung)"),
 ])
 def test_a_wrong_call_names_what_was_wrong_and_ends_with_status_2(folder, args, message):
     done = auswertung(*args, cwd=folder)
@@ -252,7 +252,7 @@ def test_help_and_version(folder):
     assert helped.returncode == 0
     assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [BEFEHL] [ORDNER]"
     assert helped.stdout.count("Ohne BEFEHL") == 1
-    for command in ("bestzeiten", "csv", "diagramm", "json", "liste", "live", "runden"):
+    for command in ("bestzeiten", "csv", "diagramm", "json", "liste", "live", "neu", "plan", "runden", "wertung"):
         assert f"\n  {command} " in helped.stdout
         sub = auswertung(command, "--help")
         assert sub.returncode == 0 and f"Aufruf: rundomat-auswertung {command}" in sub.stdout
