@@ -98,6 +98,56 @@ std::vector<LapTable> ReadTables(const std::filesystem::path& path, const Diagno
 
 }  // namespace
 
+struct TableReader::State {
+  State(const std::filesystem::path& path, const DiagnosticSink& sink, double minimumLap,
+        std::optional<std::uint64_t> readLimit)
+      : file(path), builder(false, minimumLap), onSkipped(sink), limit(readLimit) {}
+
+  ReadOnlyFile file;
+  LineSplitter splitter;
+  TableBuilder builder;
+  DiagnosticSink onSkipped;
+  std::optional<std::uint64_t> limit;
+  std::uint64_t read = 0;
+  bool finished = false;
+  std::deque<LapTable> ready;
+  std::string buffer = std::string(kChunkSize, '\0');
+};
+
+TableReader::TableReader(const std::filesystem::path& path, const DiagnosticSink& onSkipped, double minimumLap,
+                         std::optional<std::uint64_t> limit)
+    : state_(std::make_unique<State>(path, onSkipped, minimumLap, limit)) {}
+
+TableReader::~TableReader() = default;
+
+std::uint64_t TableReader::BytesRead() const { return state_->read; }
+
+std::optional<LapTable> TableReader::Next() {
+  State& s = *state_;
+  const auto onLine = [&s](const FedLine& line) {
+    auto result = s.builder.Feed(line);
+    Report(result, line, s.onSkipped);
+    if (result.ended) s.ready.push_back(std::move(*result.ended));
+  };
+  while (s.ready.empty() && !s.finished) {
+    std::size_t want = s.buffer.size();
+    if (s.limit) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *s.limit - s.read));
+    const std::size_t got = want == 0 ? 0 : s.file.Read(s.buffer.data(), want);
+    s.read += got;
+    if (got == 0) {
+      s.splitter.Finish(onLine);
+      if (auto last = s.builder.Finish()) s.ready.push_back(std::move(*last));
+      s.finished = true;
+    } else {
+      s.splitter.Feed(std::string_view(s.buffer.data(), got), onLine);
+    }
+  }
+  if (s.ready.empty()) return std::nullopt;
+  LapTable table = std::move(s.ready.front());
+  s.ready.pop_front();
+  return table;
+}
+
 std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
                                   double minimumLap) {
   return ReadTables(path, onSkipped, false, minimumLap);

@@ -51,6 +51,28 @@ using DiagnosticSink = std::function<void(const LogDiagnostic&)>;
 std::vector<LapTable> IndexLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,
                                   double minimumLap = 0);
 
+// The tables of a file one after the other, each with its standings and
+// summary but without its rows: the memory it takes does not grow with the
+// file. Reading again with the `limit` that a first reading ended at gives
+// the same tables, however the file has grown since.
+class TableReader {
+ public:
+  TableReader(const std::filesystem::path& path, const DiagnosticSink& onSkipped, double minimumLap = 0,
+              std::optional<std::uint64_t> limit = std::nullopt);
+  ~TableReader();
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+
+  // The next table; nothing after the last.
+  std::optional<LapTable> Next();
+  // The bytes read so far.
+  std::uint64_t BytesRead() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Every table of the file with all its rows. Memory grows with the rows:
 // for small files and tests.
 std::vector<LapTable> ReadLapLog(const std::filesystem::path& path, const DiagnosticSink& onSkipped,

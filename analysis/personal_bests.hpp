@@ -3,6 +3,7 @@
 // best times. Tables without a lap do not count.
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ struct PersonalBest {
   std::optional<LocalDateTime> bestLapSetUp;  // the set-up of the race of the best lap
   std::size_t bestLapRace = 0;
   std::optional<double> bestMean;
+};
+
+// The same, race by race, for races that are read one at a time.
+class PersonalBestsTally {
+ public:
+  void Add(const Race& race);
+  // Sorted by best lap, shortest first; names without a lap at the end, by name.
+  std::vector<PersonalBest> Result() &&;
+
+ private:
+  struct Entry {
+    PersonalBest best;
+    std::size_t lastRace = 0;
+  };
+  std::map<std::string, Entry> byName_;
 };
 
 // Sorted by best lap, shortest first; names without a lap at the end, by name.

@@ -54,6 +54,12 @@ std::uint64_t Race::DoublePresses() const {
   return presses;
 }
 
+RaceStep NextRace(const LapTable* next1, const LapTable* next2) {
+  if (next1 && next2 && Partners(*next1, *next2)) return {true, true};
+  if (next1 && (!next2 || Earlier(*next1, *next2))) return {true, false};
+  return {false, next2 != nullptr};
+}
+
 std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vector<LapTable>& lane2) {
   std::vector<Race> races;
   std::size_t i = 0;
@@ -61,13 +67,8 @@ std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vecto
   while (i < lane1.size() || j < lane2.size()) {
     Race race;
     race.number = races.size() + 1;
-    if (i < lane1.size() && j < lane2.size() && Partners(lane1[i], lane2[j])) {
-      race.lanes = {&lane1[i++], &lane2[j++]};
-    } else if (j >= lane2.size() || (i < lane1.size() && Earlier(lane1[i], lane2[j]))) {
-      race.lanes = {&lane1[i++], nullptr};
-    } else {
-      race.lanes = {nullptr, &lane2[j++]};
-    }
+    const RaceStep step = NextRace(i < lane1.size() ? &lane1[i] : nullptr, j < lane2.size() ? &lane2[j] : nullptr);
+    race.lanes = {step.lane1 ? &lane1[i++] : nullptr, step.lane2 ? &lane2[j++] : nullptr};
     races.push_back(race);
   }
   return races;

@@ -37,6 +37,14 @@ struct Race {
   std::uint64_t DoublePresses() const;
 };
 
+// Which of the next tables of the two files make the next race: both, or
+// the one set up first; nullptr for a file that has no more.
+struct RaceStep {
+  bool lane1 = false;
+  bool lane2 = false;
+};
+RaceStep NextRace(const LapTable* next1, const LapTable* next2);
+
 // Pairs the tables of the two files; the races point into both vectors,
 // which must outlive them.
 std::vector<Race> PairRaces(const std::vector<LapTable>& lane1, const std::vector<LapTable>& lane2);

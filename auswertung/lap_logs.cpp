@@ -35,26 +35,19 @@ LogPaths ResolvePaths(const std::string& folder, const std::string& f1, const st
   return paths;
 }
 
-LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap) : paths_(paths) {
+LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap)
+    : paths_(paths), minimumLap_(minimumLap) {
   std::array<bool, 2> missing{};
   for (std::size_t lane = 0; lane < 2; ++lane) {
     const LogSource& source = paths_.lanes[lane];
-    std::size_t skipped = 0;
-    const auto report = [&](const analysis::LogDiagnostic& d) {
-      if (++skipped <= kReportedPerFile) err << source.label << ':' << d.line << ": " << d.message << '\n';
-    };
     try {
-      tables_[lane] = analysis::IndexLapLog(source.path, report, minimumLap);
+      analysis::TableReader probe(source.path, {});
+      present_[lane] = true;
     } catch (const analysis::LogFileMissing& e) {
       if (!source.inFolder) Unreadable(source, e);
       missing[lane] = true;
     } catch (const analysis::LogFileError& e) {
       Unreadable(source, e);
-    } catch (const std::bad_alloc&) {
-      throw UnreadableLog(source.label + ": zu groß für den freien Speicher");
-    }
-    if (skipped > kReportedPerFile) {
-      err << source.label << ": " << skipped - kReportedPerFile << " weitere Zeilen übersprungen\n";
     }
   }
   if (missing[0] && missing[1]) throw UnreadableLog("keine Rundenprotokolle in " + paths_.folder);
@@ -63,7 +56,118 @@ LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap) : 
       err << paths_.lanes[lane].label << ": Datei nicht gefunden, Bahn " << lane + 1 << " bleibt leer\n";
     }
   }
-  races_ = analysis::PairRaces(tables_[0], tables_[1]);
+  const WalkEnd end = Walk([](const analysis::Race&) { return true; }, &err);
+  raceCount_ = end.races;
+  limits_ = end.bytes;
+  tables_ = end.tables;
+}
+
+LapLogs::WalkEnd LapLogs::Walk(const std::function<bool(const analysis::Race&)>& onRace, std::ostream* err) const {
+  std::array<std::optional<analysis::TableReader>, 2> readers;
+  std::array<std::size_t, 2> skipped{};
+  std::array<std::optional<analysis::LapTable>, 2> next;
+  WalkEnd end;
+  const auto read = [&](std::size_t lane) {
+    try {
+      next[lane] = readers[lane]->Next();
+    } catch (const analysis::LogFileError& e) {
+      Unreadable(paths_.lanes[lane], e);
+    }
+    if (next[lane]) ++end.tables[lane];
+  };
+  for (std::size_t lane = 0; lane < 2; ++lane) {
+    if (!present_[lane]) continue;
+    const LogSource& source = paths_.lanes[lane];
+    analysis::DiagnosticSink report;
+    if (err) {
+      report = [&, lane](const analysis::LogDiagnostic& d) {
+        if (++skipped[lane] <= kReportedPerFile) *err << source.label << ':' << d.line << ": " << d.message << '\n';
+      };
+    }
+    try {
+      readers[lane].emplace(source.path, report, minimumLap_,
+                            err ? std::nullopt : std::optional<std::uint64_t>(limits_[lane]));
+    } catch (const analysis::LogFileError& e) {
+      Unreadable(source, e);
+    }
+    read(lane);
+  }
+  bool goOn = true;
+  while (goOn && (next[0] || next[1])) {
+    const analysis::RaceStep step = analysis::NextRace(next[0] ? &*next[0] : nullptr, next[1] ? &*next[1] : nullptr);
+    analysis::Race race;
+    race.number = ++end.races;
+    race.lanes = {step.lane1 ? &*next[0] : nullptr, step.lane2 ? &*next[1] : nullptr};
+    goOn = onRace(race);
+    if (step.lane1) read(0);
+    if (step.lane2) read(1);
+  }
+  end.whole = !next[0] && !next[1];
+  for (std::size_t lane = 0; lane < 2; ++lane) {
+    if (readers[lane]) end.bytes[lane] = readers[lane]->BytesRead();
+    if (err && skipped[lane] > kReportedPerFile) {
+      *err << paths_.lanes[lane].label << ": " << skipped[lane] - kReportedPerFile << " weitere Zeilen übersprungen\n";
+    }
+  }
+  return end;
+}
+
+void LapLogs::ForEachRace(const RaceVisit& onRace, std::size_t first, std::size_t last) const {
+  WalkEnd end;
+  try {
+    end = Walk(
+        [&](const analysis::Race& race) {
+          if (race.number >= first) onRace(race);
+          return last == 0 || race.number < last;
+        },
+        nullptr);
+  } catch (const std::bad_alloc&) {
+    // What a command gathers over all races (the names of bestzeiten) may
+    // outgrow the memory there; the reading itself never does.
+    throw UnreadableLog("die Rennen der Dateien passen nicht in den freien Speicher");
+  }
+  // Read to the same bytes, a file gives the same tables unless it was written over.
+  if (end.whole && end.races != raceCount_) {
+    const std::size_t lane = end.tables[0] != tables_[0] ? 0 : 1;
+    throw UnreadableLog(paths_.lanes[lane].label + " hat sich beim Lesen geändert");
+  }
+}
+
+void LapLogs::CheckNumber(std::size_t number) const {
+  if (number == 0) return;
+  if (raceCount_ == 0) {
+    throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht: die Dateien enthalten kein Rennen");
+  }
+  if (number > raceCount_) {
+    throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht (Rennen 1 bis " +
+                    std::to_string(raceCount_) + ")");
+  }
+}
+
+void LapLogs::ForEachCovered(std::size_t number, const RaceVisit& onRace) const {
+  CheckNumber(number);
+  ForEachRace(onRace, number == 0 ? 1 : number, number);
+}
+
+std::unique_ptr<SelectedRace> LapLogs::Select(std::size_t number) const {
+  CheckNumber(number);
+  if (raceCount_ == 0) return nullptr;
+  const std::size_t wanted = number == 0 ? raceCount_ : number;
+  auto selected = std::make_unique<SelectedRace>();
+  ForEachRace(
+      [&](const analysis::Race& race) {
+        selected->race = race;
+        for (std::size_t lane = 0; lane < 2; ++lane) {
+          if (!race.lanes[lane]) continue;
+          selected->tables[lane] = *race.lanes[lane];
+          selected->race.lanes[lane] = &*selected->tables[lane];
+        }
+      },
+      wanted, wanted);
+  if (selected->race.number != wanted) {
+    throw UnreadableLog(paths_.lanes[0].label + " hat sich beim Lesen geändert");
+  }
+  return selected;
 }
 
 std::unique_ptr<LaneCursor> LapLogs::Rows(int lane, const analysis::LapTable& table) const {
@@ -84,23 +188,6 @@ std::optional<analysis::FoldedLap> LaneCursor::Next() {
   } catch (const analysis::LogFileError& e) {
     Unreadable({{}, label_}, e);
   }
-}
-
-const analysis::Race* LapLogs::Select(std::size_t number) const {
-  if (number == 0) return races_.empty() ? nullptr : &races_.back();
-  if (races_.empty()) throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht: die Dateien enthalten kein Rennen");
-  if (number > races_.size()) {
-    throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht (Rennen 1 bis " +
-                    std::to_string(races_.size()) + ")");
-  }
-  return &races_[number - 1];
-}
-
-std::vector<const analysis::Race*> LapLogs::Covered(std::size_t number) const {
-  if (number != 0) return {Select(number)};
-  std::vector<const analysis::Race*> out;
-  for (const auto& race : races_) out.push_back(&race);
-  return out;
 }
 
 }  // namespace rundomat::auswertung

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -38,33 +39,60 @@ class UnreadableLog : public std::runtime_error {
 
 class LaneCursor;
 
-// Both files indexed (standings and summaries, no rows) and paired. A file
-// of the folder that is not there is an empty lane, told once on `err`; a
-// folder with neither is an UnreadableLog. Rows under `minimumLap` are double
-// presses (analysis/double_presses.hpp). Not movable: the races point into
-// the tables.
+// One race read again, with its tables.
+struct SelectedRace {
+  std::array<std::optional<analysis::LapTable>, 2> tables;
+  analysis::Race race;  // points into `tables`
+};
+
+using RaceVisit = std::function<void(const analysis::Race&)>;
+
+// Both files read once through and paired into races, which are then read
+// again from the files as often as a command goes through them: what is kept
+// does not grow with the files, so a log of any size is read in the memory of
+// one table. A file of the folder that is not there is an empty lane, told
+// once on `err`; a folder with neither is an UnreadableLog. Rows under
+// `minimumLap` are double presses (analysis/double_presses.hpp).
 class LapLogs {
  public:
   LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap = 0);
-  LapLogs(const LapLogs&) = delete;
-  LapLogs& operator=(const LapLogs&) = delete;
 
-  const std::vector<analysis::Race>& Races() const { return races_; }
   const LogPaths& Paths() const { return paths_; }
+  std::size_t RaceCount() const { return raceCount_; }
 
+  // The races from `first` to `last` (1-based; 0: to the end), oldest first,
+  // read again as the first reading saw them. A race and its tables live
+  // during its call only. A log that no longer reads so is an UnreadableLog.
+  void ForEachRace(const RaceVisit& onRace, std::size_t first = 1, std::size_t last = 0) const;
+  // The races a call with `--rennen N` (0: all) covers; WrongCall for a race
+  // that the logs do not have.
+  void ForEachCovered(std::size_t number, const RaceVisit& onRace) const;
   // Race N (1-based), or for 0 the last race (nullptr when there is none);
   // WrongCall for a race that the logs do not have.
-  const analysis::Race* Select(std::size_t number) const;
-  // The races a call with `--rennen N` (0: all) covers.
-  std::vector<const analysis::Race*> Covered(std::size_t number) const;
+  std::unique_ptr<SelectedRace> Select(std::size_t number) const;
   // The rows of a table of lane 1 or 2, read again; a file that cannot be
   // read or has changed since is an UnreadableLog naming it.
   std::unique_ptr<LaneCursor> Rows(int lane, const analysis::LapTable& table) const;
 
  private:
+  struct WalkEnd {
+    std::size_t races = 0;
+    std::array<std::uint64_t, 2> bytes{};
+    std::array<std::uint64_t, 2> tables{};
+    bool whole = false;  // every table was read
+  };
+  // Pairs the tables of both files into races, race by race, as far as
+  // `onRace` says to go on; the first reading (`err` given) reports skipped
+  // lines and reads to the files' ends, every later one to the first's.
+  WalkEnd Walk(const std::function<bool(const analysis::Race&)>& onRace, std::ostream* err) const;
+  void CheckNumber(std::size_t number) const;
+
   LogPaths paths_;
-  std::array<std::vector<analysis::LapTable>, 2> tables_;
-  std::vector<analysis::Race> races_;
+  double minimumLap_;
+  std::array<bool, 2> present_{};
+  std::array<std::uint64_t, 2> limits_{};  // the bytes of each file that the first reading saw
+  std::array<std::uint64_t, 2> tables_{};  // and its tables
+  std::size_t raceCount_ = 0;
 };
 
 class LaneCursor {

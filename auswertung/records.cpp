@@ -4,13 +4,12 @@
 
 namespace rundomat::auswertung {
 
-void ForEachLap(const LapLogs& logs, const std::vector<const analysis::Race*>& races,
-                const std::function<void(const LapRecord&)>& onLap) {
-  for (const analysis::Race* race : races) {
+void ForEachLap(const LapLogs& logs, std::size_t number, const std::function<void(const LapRecord&)>& onLap) {
+  logs.ForEachCovered(number, [&](const analysis::Race& race) {
     for (int lane = 1; lane <= 2; ++lane) {
-      const analysis::LapTable* table = race->lanes[static_cast<std::size_t>(lane - 1)];
+      const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
       if (!table) continue;
-      LapRecord record{race->number, race->SetUp(), lane, NameText(table->name), {}, 0};
+      LapRecord record{race.number, race.SetUp(), lane, NameText(table->name), {}, 0};
       const auto rows = logs.Rows(lane, *table);
       while (const auto lap = rows->Next()) {
         record.row = lap->row;
@@ -18,7 +17,7 @@ void ForEachLap(const LapLogs& logs, const std::vector<const analysis::Race*>& r
         onLap(record);
       }
     }
-  }
+  });
 }
 
 RaceRecord SummaryOf(const analysis::Race& race) {

@@ -66,28 +66,49 @@ std::string Shortened(const std::string& utf8, std::size_t width) {
   return utf8.substr(0, end) + "…";
 }
 
-void TextTable::Print(std::ostream& out) const {
-  std::vector<std::size_t> widths;
-  for (const auto& c : columns_) widths.push_back(TextWidth(c.heading));
-  for (const auto& row : rows_) {
-    for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], TextWidth(row[i]));
+TextTable::TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {
+  for (const auto& c : columns_) widths_.push_back(TextWidth(c.heading));
+}
+
+void TextTable::Widen(const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size() && i < widths_.size(); ++i) {
+    widths_[i] = std::max(widths_[i], TextWidth(cells[i]));
   }
-  const auto line = [&](const auto& cell) {
-    std::string text;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      const std::string& value = cell(i);
-      const std::string pad(widths[i] - TextWidth(value), ' ');
-      if (i > 0) text += "  ";
-      text += columns_[i].align == Align::kRight ? pad + value : value + pad;
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << '\n';
-  };
-  line([&](std::size_t i) -> const std::string& { return columns_[i].heading; });
+}
+
+namespace {
+
+template <class Cell>
+void PrintLine(std::ostream& out, const std::vector<TextTable::Column>& columns, const std::vector<std::size_t>& widths,
+               const Cell& cell) {
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string& value = cell(i);
+    // A row given to PrintRow but not to Widen (a log grown between the two) may be wider.
+    const std::size_t width = TextWidth(value);
+    const std::string pad(widths[i] > width ? widths[i] - width : 0, ' ');
+    if (i > 0) text += "  ";
+    text += columns[i].align == TextTable::Align::kRight ? pad + value : value + pad;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  out << text << '\n';
+}
+
+}  // namespace
+
+void TextTable::PrintHeadings(std::ostream& out) const {
+  PrintLine(out, columns_, widths_, [&](std::size_t i) -> const std::string& { return columns_[i].heading; });
+}
+
+void TextTable::PrintRow(std::ostream& out, const std::vector<std::string>& cells) const {
   static const std::string kEmpty;
-  for (const auto& row : rows_) {
-    line([&](std::size_t i) -> const std::string& { return i < row.size() ? row[i] : kEmpty; });
-  }
+  PrintLine(out, columns_, widths_,
+            [&](std::size_t i) -> const std::string& { return i < cells.size() ? cells[i] : kEmpty; });
+}
+
+void TextTable::Print(std::ostream& out) const {
+  PrintHeadings(out);
+  for (const auto& row : rows_) PrintRow(out, row);
 }
 
 }  // namespace rundomat::auswertung

@@ -40,12 +40,22 @@ class TextTable {
     Align align;
   };
 
-  explicit TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
-  void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+  explicit TextTable(std::vector<Column> columns);
+  void AddRow(std::vector<std::string> cells) {
+    Widen(cells);
+    rows_.push_back(std::move(cells));
+  }
   void Print(std::ostream& out) const;
+
+  // For rows too many to hold: each row is given twice, first to Widen
+  // the columns, then, after PrintHeadings, to PrintRow.
+  void Widen(const std::vector<std::string>& cells);
+  void PrintHeadings(std::ostream& out) const;
+  void PrintRow(std::ostream& out, const std::vector<std::string>& cells) const;
 
  private:
   std::vector<Column> columns_;
+  std::vector<std::size_t> widths_;
   std::vector<std::vector<std::string>> rows_;
 };
 

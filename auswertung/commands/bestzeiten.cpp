@@ -15,7 +15,9 @@ using Align = TextTable::Align;
 
 int RunBestzeiten(double minimumLap, const Invocation& call) {
   const LapLogs logs(call.paths, call.err, minimumLap);
-  const auto bests = analysis::PersonalBests(logs.Races());
+  analysis::PersonalBestsTally tally;
+  logs.ForEachRace([&tally](const analysis::Race& race) { tally.Add(race); });
+  const auto bests = std::move(tally).Result();
   if (bests.empty()) {
     call.out << "Keine Rennen in den Dateien.\n";
     return kExitOk;

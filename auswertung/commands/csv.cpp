@@ -89,7 +89,7 @@ void WriteLaps(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) {
   if (marked) heading.emplace_back("doppeldruecke");
   csv.Row(heading);
   std::vector<Cell> fields;
-  ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
+  ForEachLap(logs, options.race, [&](const LapRecord& lap) {
     fields = {std::to_string(lap.race), DateField(lap.setUp), std::to_string(lap.lane), Cell(lap.name, true),
               CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value), csv.Time(lap.row.split.value)};
     if (marked) fields.emplace_back(std::to_string(lap.joinedPresses));
@@ -103,8 +103,8 @@ void WriteRaces(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) 
                                "beste_2", "mittel_2", "vorn", "abgebrochen", "uebersprungen"};
   if (marked) heading.emplace_back("doppeldruecke");
   csv.Row(heading);
-  for (const analysis::Race* race : logs.Covered(options.race)) {
-    const RaceRecord record = SummaryOf(*race);
+  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
+    const RaceRecord record = SummaryOf(race);
     std::vector<Cell> fields = {std::to_string(record.race), DateField(record.setUp)};
     for (const auto& lane : record.lanes) {
       if (lane) {
@@ -119,7 +119,7 @@ void WriteRaces(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) 
     fields.emplace_back(std::to_string(record.skippedLines));
     if (marked) fields.emplace_back(std::to_string(record.doublePresses));
     csv.Row(fields);
-  }
+  });
 }
 
 CommandRun SetUpCsv(CLI::App& sub) {

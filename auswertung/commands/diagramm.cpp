@@ -72,11 +72,11 @@ RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
 // The names in the logs, sorted, each once: what `--name` may be.
 std::string NamesInLogs(const LapLogs& logs) {
   std::set<std::string> names;
-  for (const analysis::Race& race : logs.Races()) {
+  logs.ForEachRace([&names](const analysis::Race& race) {
     for (const analysis::LapTable* table : race.lanes) {
       if (table && !NameText(table->name).empty()) names.insert(NameText(table->name));
     }
-  }
+  });
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text.empty() ? "keine, die Dateien enthalten keinen Namen" : text;
@@ -88,7 +88,7 @@ NameChartData NameChart(const LapLogs& logs, const std::string& typed) {
   NameChartData chart;
   std::string name;
   std::optional<analysis::LocalDateTime> first, last;
-  for (const analysis::Race& race : logs.Races()) {
+  logs.ForEachRace([&](const analysis::Race& race) {
     for (const analysis::LapTable* table : race.lanes) {
       if (!table || !SameName(typed, NameText(table->name))) continue;
       if (name.empty()) name = NameText(table->name);
@@ -99,7 +99,7 @@ NameChartData NameChart(const LapLogs& logs, const std::string& typed) {
       if (setUp && !first) first = setUp;
       if (setUp) last = setUp;
     }
-  }
+  });
   if (chart.races.empty()) ThrowWrongValue("--name", typed, "gibt es in den Dateien nicht", NamesInLogs(logs));
   chart.title = name + ": beste und mittlere Runde je Rennen";
   chart.dateText = std::to_string(chart.races.size()) + " Rennen";
@@ -122,12 +122,12 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
       RenderNameChart(NameChart(logs, options.name), options.file, options.size);
       return kExitOk;
     }
-    const analysis::Race* race = logs.Select(options.race);
-    if (!race) {
+    const auto selected = logs.Select(options.race);
+    if (!selected) {
       call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
       return kExitUnreadable;
     }
-    RenderRaceChart(RaceChart(logs, *race), options.file, options.size);
+    RenderRaceChart(RaceChart(logs, selected->race), options.file, options.size);
   } catch (const ChartError& e) {
     call.err << "rundomat-auswertung: " << e.what() << '\n';
     return kExitUnreadable;

@@ -63,7 +63,7 @@ void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& 
   // numbers, which spares a million records their allocations.
   json record;
   std::pair<std::size_t, int> recordOf{0, 0};
-  ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
+  ForEachLap(logs, options.race, [&](const LapRecord& lap) {
     if (recordOf != std::pair{lap.race, lap.lane}) {
       record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
                 {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
@@ -80,8 +80,8 @@ void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& 
 
 void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
   JsonArray array(out);
-  for (const analysis::Race* race : logs.Covered(options.race)) {
-    const RaceRecord record = SummaryOf(*race);
+  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
+    const RaceRecord record = SummaryOf(race);
     json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
     for (std::size_t i = 0; i < 2; ++i) {
       const auto& lane = record.lanes[i];
@@ -98,7 +98,7 @@ void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream&
     entry["uebersprungen"] = record.skippedLines;
     if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
     array.Add(entry);
-  }
+  });
 }
 
 CommandRun SetUpJson(CLI::App& sub) {

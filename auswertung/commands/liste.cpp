@@ -25,9 +25,24 @@ void AddLane(std::vector<std::string>& cells, const std::optional<LaneRecord>& l
                {Shortened(lane->name, kNameWidth), LoggedText({lane->laps, false, lane->lapsRounded}, true), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
 }
 
+std::vector<std::string> Cells(const analysis::Race& race) {
+  const RaceRecord record = SummaryOf(race);
+  std::vector<std::string> cells = {std::to_string(record.race), record.setUp ? record.setUp->GermanText() : "–"};
+  AddLane(cells, record.lanes[0]);
+  AddLane(cells, record.lanes[1]);
+  if (record.leader == 0) {
+    cells.push_back("–");
+  } else {
+    const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
+    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
+  }
+  cells.push_back(RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses));
+  return cells;
+}
+
 int RunListe(double minimumLap, const Invocation& call) {
   const LapLogs logs(call.paths, call.err, minimumLap);
-  if (logs.Races().empty()) {
+  if (logs.RaceCount() == 0) {
     call.out << "Keine Rennen in den Dateien.\n";
     return kExitOk;
   }
@@ -43,21 +58,11 @@ int RunListe(double minimumLap, const Invocation& call) {
                    {"Mittel", Align::kRight},
                    {"Vorn", Align::kLeft},
                    {"", Align::kLeft}});
-  for (const auto& race : logs.Races()) {
-    const RaceRecord record = SummaryOf(race);
-    std::vector<std::string> cells = {std::to_string(record.race), record.setUp ? record.setUp->GermanText() : "–"};
-    AddLane(cells, record.lanes[0]);
-    AddLane(cells, record.lanes[1]);
-    if (record.leader == 0) {
-      cells.push_back("–");
-    } else {
-      const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
-      cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
-    }
-    cells.push_back(RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses));
-    table.AddRow(std::move(cells));
-  }
-  table.Print(call.out);
+  // The races are read twice, for the widths of the columns and to print
+  // them, so that no log is too long for the memory.
+  logs.ForEachRace([&](const analysis::Race& race) { table.Widen(Cells(race)); });
+  table.PrintHeadings(call.out);
+  logs.ForEachRace([&](const analysis::Race& race) { table.PrintRow(call.out, Cells(race)); });
   return kExitOk;
 }
 

@@ -134,12 +134,12 @@ CommandRun SetUpRunden(CLI::App& sub) {
   AddMinimumLapOption(sub, options->minimumLap);
   return [options](const Invocation& call) {
     const LapLogs logs(call.paths, call.err, options->minimumLap);
-    const analysis::Race* race = logs.Select(options->race);
-    if (!race) {
+    const auto selected = logs.Select(options->race);
+    if (!selected) {
       call.out << "Keine Rennen in den Dateien.\n";
       return kExitOk;
     }
-    PrintRace(logs, *race, options->minimumLap, call.out);
+    PrintRace(logs, selected->race, options->minimumLap, call.out);
     return kExitOk;
   };
 }
