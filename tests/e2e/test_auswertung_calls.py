@@ -16,6 +16,7 @@ import pytest
 
 from harness import race
 from harness.lap_logs import TITLE_END, TITLE_START, lap_row, table
+from harness.namespaces import tool
 from harness.programs import auswertung, program
 
 
@@ -455,3 +456,15 @@ def test_a_name_that_a_spreadsheet_would_run_is_guarded(tmp_path, name):
     assert (per_race[1][2], per_race[1][6]) == (f"'{name}", "Bert")
     # JSON is no spreadsheet: the name as typed.
     assert json.loads(auswertung("json", tmp_path).stdout)[0]["name"] == name
+
+
+def test_a_million_tables_are_read_in_bounded_memory(tmp_path):
+    # 27 MB of bare titles, the smallest tables there are: the reader must
+    # not keep anything per table (a 64 MiB heap holds about 2 bytes a table).
+    (tmp_path / "f1.rnd").write_bytes(((TITLE_START + TITLE_END).encode("cp437") + b"\r\n") * 1_000_000)
+    (tmp_path / "f2.rnd").write_bytes(b"")
+    limited = [tool("prlimit"), f"--data={64 << 20}", program("rundomat-auswertung")]
+    for command, lines in (("liste", 1_000_001), ("bestzeiten", 1)):
+        done = subprocess.run([*map(str, limited), command, tmp_path], capture_output=True, timeout=120)
+        assert (done.returncode, done.stderr) == (0, b""), command
+        assert done.stdout.count(b"\n") == lines, command
