@@ -35,7 +35,7 @@ LogPaths ResolvePaths(const std::string& folder, const std::string& f1, const st
   return paths;
 }
 
-LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap)
+LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap, const RaceVisit& onRace)
     : paths_(paths), minimumLap_(minimumLap) {
   std::array<bool, 2> missing{};
   for (std::size_t lane = 0; lane < 2; ++lane) {
@@ -56,7 +56,12 @@ LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap)
       err << paths_.lanes[lane].label << ": Datei nicht gefunden, Bahn " << lane + 1 << " bleibt leer\n";
     }
   }
-  const WalkEnd end = Walk([](const analysis::Race&) { return true; }, &err);
+  const WalkEnd end = Walk(
+      [&onRace](const analysis::Race& race) {
+        if (onRace) onRace(race);
+        return true;
+      },
+      &err);
   raceCount_ = end.races;
   limits_ = end.bytes;
   tables_ = end.tables;
@@ -142,11 +147,6 @@ void LapLogs::CheckNumber(std::size_t number) const {
     throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht (Rennen 1 bis " +
                     std::to_string(raceCount_) + ")");
   }
-}
-
-void LapLogs::ForEachCovered(std::size_t number, const RaceVisit& onRace) const {
-  CheckNumber(number);
-  ForEachRace(onRace, number == 0 ? 1 : number, number);
 }
 
 std::unique_ptr<SelectedRace> LapLogs::Select(std::size_t number) const {

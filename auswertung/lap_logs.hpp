@@ -52,10 +52,12 @@ using RaceVisit = std::function<void(const analysis::Race&)>;
 // does not grow with the files, so a log of any size is read in the memory of
 // one table. A file of the folder that is not there is an empty lane, told
 // once on `err`; a folder with neither is an UnreadableLog. Rows under
-// `minimumLap` are double presses (analysis/double_presses.hpp).
+// `minimumLap` are double presses (analysis/double_presses.hpp). A command
+// that goes through the races once takes them from the first reading, as
+// `onRace` (a race and its tables live during its call only).
 class LapLogs {
  public:
-  LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap = 0);
+  LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap = 0, const RaceVisit& onRace = {});
 
   const LogPaths& Paths() const { return paths_; }
   std::size_t RaceCount() const { return raceCount_; }
@@ -64,9 +66,8 @@ class LapLogs {
   // read again as the first reading saw them. A race and its tables live
   // during its call only. A log that no longer reads so is an UnreadableLog.
   void ForEachRace(const RaceVisit& onRace, std::size_t first = 1, std::size_t last = 0) const;
-  // The races a call with `--rennen N` (0: all) covers; WrongCall for a race
-  // that the logs do not have.
-  void ForEachCovered(std::size_t number, const RaceVisit& onRace) const;
+  // WrongCall for `--rennen N` of a race that the logs do not have (0: all).
+  void CheckNumber(std::size_t number) const;
   // Race N (1-based), or for 0 the last race (nullptr when there is none);
   // WrongCall for a race that the logs do not have.
   std::unique_ptr<SelectedRace> Select(std::size_t number) const;
@@ -85,7 +86,6 @@ class LapLogs {
   // `onRace` says to go on; the first reading (`err` given) reports skipped
   // lines and reads to the files' ends, every later one to the first's.
   WalkEnd Walk(const std::function<bool(const analysis::Race&)>& onRace, std::ostream* err) const;
-  void CheckNumber(std::size_t number) const;
 
   LogPaths paths_;
   double minimumLap_;
@@ -95,6 +95,7 @@ class LapLogs {
   std::size_t raceCount_ = 0;
 };
 
+// The rows of a table of the log `source`, as LapLogs::Rows gives them.
 class LaneCursor {
  public:
   LaneCursor(const LogSource& source, const analysis::LapTable& table);

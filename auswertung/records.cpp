@@ -4,20 +4,18 @@
 
 namespace rundomat::auswertung {
 
-void ForEachLap(const LapLogs& logs, std::size_t number, const std::function<void(const LapRecord&)>& onLap) {
-  logs.ForEachCovered(number, [&](const analysis::Race& race) {
-    for (int lane = 1; lane <= 2; ++lane) {
-      const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
-      if (!table) continue;
-      LapRecord record{race.number, race.SetUp(), lane, NameText(table->name), {}, 0};
-      const auto rows = logs.Rows(lane, *table);
-      while (const auto lap = rows->Next()) {
-        record.row = lap->row;
-        record.joinedPresses = lap->joinedPresses;
-        onLap(record);
-      }
+void ForEachLap(const LogPaths& paths, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap) {
+  for (int lane = 1; lane <= 2; ++lane) {
+    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+    if (!table) continue;
+    LapRecord record{race.number, race.SetUp(), lane, NameText(table->name), {}, 0};
+    LaneCursor rows(paths.lanes[static_cast<std::size_t>(lane - 1)], *table);
+    while (const auto lap = rows.Next()) {
+      record.row = lap->row;
+      record.joinedPresses = lap->joinedPresses;
+      onLap(record);
     }
-  });
+  }
 }
 
 RaceRecord SummaryOf(const analysis::Race& race) {

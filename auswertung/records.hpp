@@ -23,9 +23,9 @@ struct LapRecord {
   std::uint32_t joinedPresses = 0;  // double presses whose time the lap took in
 };
 
-// Every lap of the races that `--rennen N` (0: all) covers, race by race and
-// lane 1 before lane 2, read again from the files one row at a time.
-void ForEachLap(const LapLogs& logs, std::size_t number, const std::function<void(const LapRecord&)>& onLap);
+// Every lap of the race, lane 1 before lane 2, read again from the files one
+// row at a time.
+void ForEachLap(const LogPaths& paths, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap);
 
 struct LaneRecord {
   std::string name;  // UTF-8

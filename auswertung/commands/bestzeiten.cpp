@@ -3,6 +3,7 @@
 // lap. A race without a lap is none driven; a double press is never a best.
 
 #include <memory>
+#include <new>
 
 #include "analysis/personal_bests.hpp"
 #include "auswertung/command.hpp"
@@ -14,9 +15,12 @@ namespace {
 using Align = TextTable::Align;
 
 int RunBestzeiten(double minimumLap, const Invocation& call) {
-  const LapLogs logs(call.paths, call.err, minimumLap);
   analysis::PersonalBestsTally tally;
-  logs.ForEachRace([&tally](const analysis::Race& race) { tally.Add(race); });
+  try {
+    const LapLogs logs(call.paths, call.err, minimumLap, [&tally](const analysis::Race& race) { tally.Add(race); });
+  } catch (const std::bad_alloc&) {
+    throw UnreadableLog("die Namen der Dateien passen nicht in den freien Speicher");
+  }
   const auto bests = std::move(tally).Result();
   if (bests.empty()) {
     call.out << "Keine Rennen in den Dateien.\n";

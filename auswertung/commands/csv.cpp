@@ -4,6 +4,7 @@
 // locale. A name that a spreadsheet would run as a formula is guarded.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "auswertung/command.hpp"
@@ -83,43 +84,41 @@ class CsvWriter {
 
 std::string DateField(const std::optional<analysis::LocalDateTime>& setUp) { return setUp ? setUp->IsoText() : ""; }
 
-void WriteLaps(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) {
-  const bool marked = options.minimumLap > 0;
-  std::vector<Cell> heading = {"rennen", "datum", "bahn", "name", "runde", "rundenzeit", "zwischenzeit"};
-  if (marked) heading.emplace_back("doppeldruecke");
+void WriteHeading(const CsvOptions& options, CsvWriter& csv) {
+  std::vector<Cell> heading =
+      options.perRace ? std::vector<Cell>{"rennen", "datum", "name_1", "runden_1", "beste_1", "mittel_1", "name_2",
+                                          "runden_2", "beste_2", "mittel_2", "vorn", "abgebrochen", "uebersprungen"}
+                      : std::vector<Cell>{"rennen", "datum", "bahn", "name", "runde", "rundenzeit", "zwischenzeit"};
+  if (options.minimumLap > 0) heading.emplace_back("doppeldruecke");
   csv.Row(heading);
+}
+
+void WriteLaps(const LogPaths& paths, const CsvOptions& options, CsvWriter& csv, const analysis::Race& race) {
   std::vector<Cell> fields;
-  ForEachLap(logs, options.race, [&](const LapRecord& lap) {
+  ForEachLap(paths, race, [&](const LapRecord& lap) {
     fields = {std::to_string(lap.race), DateField(lap.setUp), std::to_string(lap.lane), Cell(lap.name, true),
               CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value), csv.Time(lap.row.split.value)};
-    if (marked) fields.emplace_back(std::to_string(lap.joinedPresses));
+    if (options.minimumLap > 0) fields.emplace_back(std::to_string(lap.joinedPresses));
     csv.Row(fields);
   });
 }
 
-void WriteRaces(const LapLogs& logs, const CsvOptions& options, CsvWriter& csv) {
-  const bool marked = options.minimumLap > 0;
-  std::vector<Cell> heading = {"rennen", "datum", "name_1", "runden_1", "beste_1", "mittel_1", "name_2", "runden_2",
-                               "beste_2", "mittel_2", "vorn", "abgebrochen", "uebersprungen"};
-  if (marked) heading.emplace_back("doppeldruecke");
-  csv.Row(heading);
-  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
-    const RaceRecord record = SummaryOf(race);
-    std::vector<Cell> fields = {std::to_string(record.race), DateField(record.setUp)};
-    for (const auto& lane : record.lanes) {
-      if (lane) {
-        fields.insert(fields.end(), {Cell(lane->name, true), CountText(lane->laps), csv.Time(lane->bestLap),
-                                     csv.Time(lane->meanLap)});
-      } else {
-        fields.insert(fields.end(), {"", "", "", ""});
-      }
+void WriteRace(const CsvOptions& options, CsvWriter& csv, const analysis::Race& race) {
+  const RaceRecord record = SummaryOf(race);
+  std::vector<Cell> fields = {std::to_string(record.race), DateField(record.setUp)};
+  for (const auto& lane : record.lanes) {
+    if (lane) {
+      fields.insert(fields.end(), {Cell(lane->name, true), CountText(lane->laps), csv.Time(lane->bestLap),
+                                   csv.Time(lane->meanLap)});
+    } else {
+      fields.insert(fields.end(), {"", "", "", ""});
     }
-    fields.emplace_back(record.leader == 0 ? "" : std::to_string(record.leader));
-    fields.emplace_back(record.abgebrochen ? "ja" : "nein");
-    fields.emplace_back(std::to_string(record.skippedLines));
-    if (marked) fields.emplace_back(std::to_string(record.doublePresses));
-    csv.Row(fields);
-  });
+  }
+  fields.emplace_back(record.leader == 0 ? "" : std::to_string(record.leader));
+  fields.emplace_back(record.abgebrochen ? "ja" : "nein");
+  fields.emplace_back(std::to_string(record.skippedLines));
+  if (options.minimumLap > 0) fields.emplace_back(std::to_string(record.doublePresses));
+  csv.Row(fields);
 }
 
 CommandRun SetUpCsv(CLI::App& sub) {
@@ -127,13 +126,25 @@ CommandRun SetUpCsv(CLI::App& sub) {
   AddExportOptions(sub, *options);
   sub.add_flag("--semikolon", options->semicolon, "trennt mit \";\" und schreibt ein Dezimalkomma");
   return [options](const Invocation& call) {
-    const LapLogs logs(call.paths, call.err, options->minimumLap);
-    CsvWriter csv(call.out, options->semicolon);
-    if (options->perRace) {
-      WriteRaces(logs, *options, csv);
-    } else {
-      WriteLaps(logs, *options, csv);
-    }
+    // The records come as the logs are read; nothing is written before the
+    // logs turn out readable.
+    std::optional<CsvWriter> csv;
+    const auto start = [&] {
+      if (csv) return;
+      csv.emplace(call.out, options->semicolon);
+      WriteHeading(*options, *csv);
+    };
+    const LapLogs logs(call.paths, call.err, options->minimumLap, [&](const analysis::Race& race) {
+      if (options->race != 0 && race.number != options->race) return;
+      start();
+      if (options->perRace) {
+        WriteRace(*options, *csv, race);
+      } else {
+        WriteLaps(call.paths, *options, *csv, race);
+      }
+    });
+    logs.CheckNumber(options->race);
+    start();
     return kExitOk;
   };
 }

@@ -41,11 +41,6 @@ std::vector<std::string> Cells(const analysis::Race& race) {
 }
 
 int RunListe(double minimumLap, const Invocation& call) {
-  const LapLogs logs(call.paths, call.err, minimumLap);
-  if (logs.RaceCount() == 0) {
-    call.out << "Keine Rennen in den Dateien.\n";
-    return kExitOk;
-  }
   TextTable table({{"Nr", Align::kRight},
                    {"Datum", Align::kLeft},
                    {"Bahn 1", Align::kLeft},
@@ -60,7 +55,12 @@ int RunListe(double minimumLap, const Invocation& call) {
                    {"", Align::kLeft}});
   // The races are read twice, for the widths of the columns and to print
   // them, so that no log is too long for the memory.
-  logs.ForEachRace([&](const analysis::Race& race) { table.Widen(Cells(race)); });
+  const LapLogs logs(call.paths, call.err, minimumLap,
+                     [&table](const analysis::Race& race) { table.Widen(Cells(race)); });
+  if (logs.RaceCount() == 0) {
+    call.out << "Keine Rennen in den Dateien.\n";
+    return kExitOk;
+  }
   table.PrintHeadings(call.out);
   logs.ForEachRace([&](const analysis::Race& race) { table.PrintRow(call.out, Cells(race)); });
   return kExitOk;
