@@ -322,3 +322,30 @@ TEST(LapLogRead, CursorRefusesATableChangedSinceTheIndex) {
 
 }  // namespace
 }  // namespace rundomat::analysis
+
+namespace rundomat::analysis {
+namespace {
+
+// Read again up to where the first reading ended, a growing file gives the
+// same tables; unlimited, the new ones too.
+TEST(LapLogRead, TableReaderReadsAgainWhatTheFirstReadingSaw) {
+  testing::TemporaryFolder folder;
+  testing::WriteBytes("f1.rnd", kAnna + kBertNoLaps.substr(0, 100));
+  TableReader first("f1.rnd", {});
+  std::vector<std::string> seen;
+  while (const auto table = first.Next()) seen.push_back(table->name + ":" + std::to_string(table->standings.rows));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Anna:2", "Bert:0"}));
+  testing::WriteBytes("f1.rnd", kAnna + kBertNoLaps + kAnna);
+  const auto names = [](TableReader& reader) {
+    std::vector<std::string> out;
+    while (const auto table = reader.Next()) out.push_back(table->name + (table->closed ? "" : " abgebrochen"));
+    return out;
+  };
+  TableReader again("f1.rnd", {}, 0, first.BytesRead());
+  EXPECT_EQ(names(again), (std::vector<std::string>{"Anna", "Bert abgebrochen"}));
+  TableReader whole("f1.rnd", {});
+  EXPECT_EQ(names(whole), (std::vector<std::string>{"Anna", "Bert", "Anna"}));
+}
+
+}  // namespace
+}  // namespace rundomat::analysis
