@@ -149,22 +149,34 @@ void LapLogs::CheckNumber(std::size_t number) const {
   }
 }
 
+namespace {
+
+std::unique_ptr<SelectedRace> Kept(const analysis::Race& race) {
+  auto kept = std::make_unique<SelectedRace>();
+  kept->race = race;
+  for (std::size_t lane = 0; lane < 2; ++lane) {
+    if (!race.lanes[lane]) continue;
+    kept->tables[lane] = *race.lanes[lane];
+    kept->race.lanes[lane] = &*kept->tables[lane];
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<SelectedRace>> LapLogs::AllRaces() const {
+  std::vector<std::unique_ptr<SelectedRace>> races;
+  ForEachRace([&races](const analysis::Race& race) { races.push_back(Kept(race)); });
+  return races;
+}
+
 std::unique_ptr<SelectedRace> LapLogs::Select(std::size_t number) const {
   CheckNumber(number);
   if (raceCount_ == 0) return nullptr;
   const std::size_t wanted = number == 0 ? raceCount_ : number;
-  auto selected = std::make_unique<SelectedRace>();
-  ForEachRace(
-      [&](const analysis::Race& race) {
-        selected->race = race;
-        for (std::size_t lane = 0; lane < 2; ++lane) {
-          if (!race.lanes[lane]) continue;
-          selected->tables[lane] = *race.lanes[lane];
-          selected->race.lanes[lane] = &*selected->tables[lane];
-        }
-      },
-      wanted, wanted);
-  if (selected->race.number != wanted) {
+  std::unique_ptr<SelectedRace> selected;
+  ForEachRace([&](const analysis::Race& race) { selected = Kept(race); }, wanted, wanted);
+  if (!selected) {
     throw UnreadableLog(paths_.lanes[0].label + " hat sich beim Lesen geändert");
   }
   return selected;

@@ -71,6 +71,9 @@ class LapLogs {
   // Race N (1-based), or for 0 the last race (nullptr when there is none);
   // WrongCall for a race that the logs do not have.
   std::unique_ptr<SelectedRace> Select(std::size_t number) const;
+  // Every race, kept: for a command that needs all races at once, as the
+  // races of one club evening; its memory grows with the tables.
+  std::vector<std::unique_ptr<SelectedRace>> AllRaces() const;
   // The rows of a table of lane 1 or 2, read again; a file that cannot be
   // read or has changed since is an UnreadableLog naming it.
   std::unique_ptr<LaneCursor> Rows(int lane, const analysis::LapTable& table) const;

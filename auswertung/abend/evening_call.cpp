@@ -22,7 +22,10 @@ int WithEvening(const Invocation& call, const std::string& named,
                         std::filesystem::exists(call.paths.lanes[1].path, error);
     if (!anyLog) return show(evening, Reckon(evening, {}, {}));
     const LapLogs logs(call.paths, call.err);
-    return show(evening, Reckon(evening, logs.Races(), {call.paths.lanes[0].path, call.paths.lanes[1].path}));
+    const auto kept = logs.AllRaces();
+    std::vector<analysis::Race> races;
+    for (const auto& race : kept) races.push_back(race->race);
+    return show(evening, Reckon(evening, races, {call.paths.lanes[0].path, call.paths.lanes[1].path}));
   } catch (const EveningFileUnreadable& e) {
     throw UnreadableLog(e.what());
   } catch (const EveningFileError& e) {
