@@ -65,7 +65,11 @@ RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
   chart.title = "Rennen " + std::to_string(race.number) + ": " + names;
   const auto setUp = race.SetUp();
   chart.dateText = setUp ? "am " + DateOnly(*setUp) + " um " + setUp->GermanText().substr(11) + " Uhr" : "ohne Datum";
-  if (race.Abgebrochen()) chart.dateText += ", abgebrochen";
+  // Ended early, lines skipped, double presses taken out: the reader of the chart must know.
+  if (const std::string remarks = RaceRemarks(race.Abgebrochen(), race.SkippedLines(), race.DoublePresses());
+      !remarks.empty()) {
+    chart.dateText += ", " + remarks;
+  }
   return chart;
 }
 
