@@ -9,7 +9,7 @@ packages=(
   unifont
   libgtest-dev
   libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
-  libcpp-httplib-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
+  libmicrohttpd-dev libqrencode-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps
   mount util-linux  # the tests' tmpfs and bind mounts in a user namespace (mount, unshare, nsenter, prlimit)
