@@ -261,6 +261,7 @@ std::error_code BoardServer::Loop::Bind(const std::string& address, int port) {
 }
 
 void BoardServer::Loop::Run() {
+  if (daemon_ == nullptr) return;
   const int events = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_EPOLL_FD)->epoll_fd;
   std::vector<pollfd> watched;
   std::vector<Stream*> watchedStreams;
