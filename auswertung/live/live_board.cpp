@@ -44,8 +44,8 @@ std::string PortProblem(const std::error_code& error, const LiveOptions& options
 void TellPageAddresses(const LiveOptions& options, int port, std::ostream& out) {
   const PageAddresses page = FindPageAddresses(options.address, port);
   out << "Live-Anzeige unter " << page.local << " (Strg+C beendet)" << std::endl;
-  if (!page.reachable) return;
-  const bool everyAddress = page.local != "http://" + options.address + ":" + std::to_string(port) + "/";
+  if (page.reach == PageAddresses::Reach::kThisComputer) return;
+  const bool everyAddress = page.reach == PageAddresses::Reach::kEveryAddress;
   if (everyAddress && page.network.empty()) {
     out << "Im Netz: dieser Rechner hat dort keine Adresse, die Seite ist nur hier zu sehen." << std::endl;
     return;

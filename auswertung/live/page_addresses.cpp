@@ -77,13 +77,13 @@ PageAddresses FindPageAddresses(const std::string& address, int port) {
   const bool everyV4 = address == "0.0.0.0";
   const bool every = address == "::";
   if (!everyV4 && !every) {
-    const bool loopback = IsLoopbackText(address);
-    return {Url(address, port), {}, !loopback};
+    const auto reach = IsLoopbackText(address) ? PageAddresses::Reach::kThisComputer : PageAddresses::Reach::kOneAddress;
+    return {reach, Url(address, port), {}};
   }
   std::vector<Found> found = NetworkAddresses(every);
   const std::string routed = DefaultRouteInterface();
   std::stable_partition(found.begin(), found.end(), [&](const Found& f) { return f.interface == routed; });
-  PageAddresses page{Url("127.0.0.1", port), {}, true};
+  PageAddresses page{PageAddresses::Reach::kEveryAddress, Url("127.0.0.1", port), {}};
   for (const Found& f : found) page.network.push_back(Url(f.address, port));
   return page;
 }

@@ -9,13 +9,14 @@
 namespace rundomat::live {
 
 struct PageAddresses {
-  // The address to open on this computer.
+  enum class Reach { kThisComputer, kOneAddress, kEveryAddress };
+  Reach reach = Reach::kThisComputer;
+  // The address to open on this computer; with kOneAddress also the one
+  // for other devices.
   std::string local;
-  // The addresses for other devices, that of the network with the default
-  // route first; empty on a loopback address, or with no network.
+  // With kEveryAddress, the addresses for other devices, that of the network
+  // with the default route first; empty without a network.
   std::vector<std::string> network;
-  // Whether the server listens on more than the loopback.
-  bool reachable = false;
 };
 
 // `address` as the server was bound to it: 0.0.0.0 (every IPv4 address),
