@@ -5,27 +5,38 @@
 
 namespace rundomat::analysis {
 
+LaneFigures TableFigures(const LapTable& table) {
+  return {table.standings.rows > 0, table.LapsDriven(), table.BestLap(), table.MeanLap()};
+}
+
 std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races) {
+  return PersonalBests(races, [](const Race& race, int lane) {
+    return TableFigures(*race.lanes[static_cast<std::size_t>(lane - 1)]);
+  });
+}
+
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races,
+                                        const std::function<LaneFigures(const Race&, int lane)>& figures) {
   std::map<std::string, PersonalBest> byName;
   std::map<std::string, std::size_t> lastRace;
   for (const Race& race : races) {
-    for (const LapTable* table : race.lanes) {
-      // A table without a lap (a race left before its start) is no race driven.
-      if (!table || table->standings.rows == 0) continue;
+    for (int lane = 1; lane <= 2; ++lane) {
+      const LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+      if (!table) continue;
+      const LaneFigures counted = figures(race, lane);
+      if (!counted.driven) continue;
       PersonalBest& entry = byName[table->name];
       entry.name = table->name;
       // The same name in both lanes of a race is one race of that name.
       if (lastRace[table->name] != race.number) ++entry.races;
       lastRace[table->name] = race.number;
-      entry.laps += table->LapsDriven();
-      if (const auto best = table->BestLap(); best && (!entry.bestLap || *best < *entry.bestLap)) {
-        entry.bestLap = best;
+      entry.laps += counted.laps;
+      if (counted.bestLap && (!entry.bestLap || *counted.bestLap < *entry.bestLap)) {
+        entry.bestLap = counted.bestLap;
         entry.bestLapSetUp = race.SetUp();
         entry.bestLapRace = race.number;
       }
-      if (const auto mean = table->MeanLap(); mean && (!entry.bestMean || *mean < *entry.bestMean)) {
-        entry.bestMean = mean;
-      }
+      if (counted.meanLap && (!entry.bestMean || *counted.meanLap < *entry.bestMean)) entry.bestMean = counted.meanLap;
     }
   }
   std::vector<PersonalBest> out;

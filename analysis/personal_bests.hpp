@@ -3,6 +3,7 @@
 // best times. Tables without a lap do not count.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,22 @@ struct PersonalBest {
   std::optional<double> bestMean;
 };
 
+// What one lane of a race adds to its name.
+struct LaneFigures {
+  bool driven = false;  // a table without a lap (a race left before its start) is no race driven
+  double laps = 0;
+  std::optional<double> bestLap;
+  std::optional<double> meanLap;
+};
+
+// The figures of a lane as its table holds them.
+LaneFigures TableFigures(const LapTable& table);
+
 // Sorted by best lap, shortest first; names without a lap at the end, by name.
 std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races);
+// The same with each lane's figures from `figures` (lane 1 or 2 of a race
+// with a table there), for races that are counted otherwise than logged.
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races,
+                                        const std::function<LaneFigures(const Race&, int lane)>& figures);
 
 }  // namespace rundomat::analysis

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/export_options.hpp"
 #include "auswertung/records.hpp"
@@ -57,31 +58,39 @@ json CountValue(double laps) {
   return json(laps);
 }
 
-void WriteLaps(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
+struct JsonOptions : ExportOptions {
+  abend::EveningChoice evening;
+};
+
+void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
+               std::ostream& out) {
   JsonArray array(out);
   // The fields of one table's laps are made once; each lap only sets its
   // numbers, which spares a million records their allocations.
   json record;
   std::pair<std::size_t, int> recordOf{0, 0};
-  ForEachLap(logs, logs.Covered(options.race), [&](const LapRecord& lap) {
+  abend::ForEachLap(logs, corrections, logs.Covered(options.race), [&](const LapRecord& lap) {
     if (recordOf != std::pair{lap.race, lap.lane}) {
       record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
                 {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
       if (options.minimumLap > 0) record["doppeldruecke"] = 0;
+      if (corrections.Active()) record["korrigiert"] = false;
       recordOf = {lap.race, lap.lane};
     }
     record["runde"] = CountValue(lap.row.lap.value);
     record["rundenzeit"] = Seconds(lap.row.lapTime.value);
     record["zwischenzeit"] = Seconds(lap.row.split.value);
     if (options.minimumLap > 0) record["doppeldruecke"] = lap.joinedPresses;
+    if (corrections.Active()) record["korrigiert"] = lap.korrigiert;
     array.Add(record);
   });
 }
 
-void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream& out) {
+void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
+                std::ostream& out) {
   JsonArray array(out);
   for (const analysis::Race* race : logs.Covered(options.race)) {
-    const RaceRecord record = SummaryOf(*race);
+    const RaceRecord record = abend::SummaryOf(corrections, *race);
     json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
     for (std::size_t i = 0; i < 2; ++i) {
       const auto& lane = record.lanes[i];
@@ -97,21 +106,26 @@ void WriteRaces(const LapLogs& logs, const ExportOptions& options, std::ostream&
     entry["abgebrochen"] = record.abgebrochen;
     entry["uebersprungen"] = record.skippedLines;
     if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
+    if (corrections.Active()) entry["korrigiert"] = record.korrigiert;
     array.Add(entry);
   }
 }
 
 CommandRun SetUpJson(CLI::App& sub) {
-  auto options = std::make_shared<ExportOptions>();
+  auto options = std::make_shared<JsonOptions>();
   AddExportOptions(sub, *options);
+  abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    const LapLogs logs(call.paths, call.err, options->minimumLap);
-    if (options->perRace) {
-      WriteRaces(logs, *options, call.out);
-    } else {
-      WriteLaps(logs, *options, call.out);
-    }
-    return kExitOk;
+    return abend::TellingEveningFaults(call, [&] {
+      const LapLogs logs(call.paths, call.err, options->minimumLap);
+      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
+      if (options->perRace) {
+        WriteRaces(logs, corrections, *options, call.out);
+      } else {
+        WriteLaps(logs, corrections, *options, call.out);
+      }
+      return kExitOk;
+    });
   };
 }
 

@@ -1,9 +1,11 @@
-// liste [--mindestrunde S]: one line per race, oldest first, with both
-// participants' laps, best and mean lap, who leads and what the reader must
-// know of the race (ended early, lines skipped, double presses taken out).
+// liste [--mindestrunde S] [--abend DATEI|--roh]: one line per race, oldest
+// first, with both participants' laps, best and mean lap, who leads and what
+// the reader must know of the race (ended early, lines skipped, double
+// presses taken out, the heat of the evening it drove, corrected).
 
 #include <memory>
 
+#include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/records.hpp"
 #include "auswertung/text_output.hpp"
@@ -25,8 +27,14 @@ void AddLane(std::vector<std::string>& cells, const std::optional<LaneRecord>& l
                {Shortened(lane->name, kNameWidth), LoggedText({lane->laps, false, lane->lapsRounded}, true), OptionalTimeText(lane->bestLap), OptionalTimeText(lane->meanLap)});
 }
 
-int RunListe(double minimumLap, const Invocation& call) {
-  const LapLogs logs(call.paths, call.err, minimumLap);
+struct ListeOptions {
+  double minimumLap = 0;
+  abend::EveningChoice evening;
+};
+
+int RunListe(const ListeOptions& options, const Invocation& call) {
+  const LapLogs logs(call.paths, call.err, options.minimumLap);
+  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
   if (logs.Races().empty()) {
     call.out << "Keine Rennen in den Dateien.\n";
     return kExitOk;
@@ -44,7 +52,7 @@ int RunListe(double minimumLap, const Invocation& call) {
                    {"Vorn", Align::kLeft},
                    {"", Align::kLeft}});
   for (const auto& race : logs.Races()) {
-    const RaceRecord record = SummaryOf(race);
+    const RaceRecord record = abend::SummaryOf(corrections, race);
     std::vector<std::string> cells = {std::to_string(record.race), record.setUp ? record.setUp->GermanText() : "–"};
     AddLane(cells, record.lanes[0]);
     AddLane(cells, record.lanes[1]);
@@ -54,7 +62,10 @@ int RunListe(double minimumLap, const Invocation& call) {
       const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
       cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
     }
-    cells.push_back(RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses));
+    std::string remarks = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
+    const std::string evening = abend::EveningRemark(corrections, race.number);
+    if (!evening.empty()) remarks += (remarks.empty() ? "" : ", ") + evening;
+    cells.push_back(remarks);
     table.AddRow(std::move(cells));
   }
   table.Print(call.out);
@@ -62,9 +73,12 @@ int RunListe(double minimumLap, const Invocation& call) {
 }
 
 CommandRun SetUpListe(CLI::App& sub) {
-  auto minimumLap = std::make_shared<double>(0);
-  AddMinimumLapOption(sub, *minimumLap);
-  return [minimumLap](const Invocation& call) { return RunListe(*minimumLap, call); };
+  auto options = std::make_shared<ListeOptions>();
+  AddMinimumLapOption(sub, options->minimumLap);
+  abend::AddEveningChoice(sub, options->evening);
+  return [options](const Invocation& call) {
+    return abend::TellingEveningFaults(call, [&] { return RunListe(*options, call); });
+  };
 }
 
 [[maybe_unused]] const bool kRegistered = RegisterCommand(
