@@ -5,7 +5,7 @@
 #include <map>
 
 #include "analysis/double_presses.hpp"
-#include "auswertung/abend/names.hpp"
+#include "auswertung/name_match.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung::abend {
@@ -201,7 +201,7 @@ int LaneOf(const Evening& evening, const Correction& c, const RaceLaps& race) {
   std::vector<int> lanes;
   for (int lane = 1; lane <= 2; ++lane) {
     const LaneLaps& l = race.lanes[static_cast<std::size_t>(lane - 1)];
-    if (l.present && FoldedCp437(l.name) == FoldedName(*c.name)) lanes.push_back(lane);
+    if (l.present && SameName(*c.name, NameText(l.name))) lanes.push_back(lane);
   }
   if (lanes.empty()) {
     evening.Fail(c.whoAt, "„" + *c.name + "“ fährt nicht in Rennen " + number + " (" + LaneText(race) + ")");
