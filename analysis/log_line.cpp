@@ -4,21 +4,10 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/cp437.hpp"
+#include "logformat/log_format.hpp"
 
 namespace rundomat::analysis {
 namespace {
-
-constexpr std::string_view kTitleEnd = "─────────┐"_cp;
-constexpr std::string_view kDateStart = "│Vom: "_cp;
-constexpr std::string_view kDateEnd = "      │"_cp;
-constexpr std::string_view kHeadings = "│Runde  Rundenzeit Zwischenzeit│"_cp;
-constexpr std::string_view kRule = "├──────────────────────────────┤"_cp;
-constexpr std::string_view kBottom = "└──────────────────────────────┘"_cp;
-constexpr std::string_view kLapRowPattern = "│###    ######.###   ######.###│"_cp;
-constexpr std::string_view kBestPattern = "│beste Rundenzeit: ###.###     │"_cp;
-constexpr std::string_view kMeanPattern = "│mittlere Rundenzeit: ###.###  │"_cp;
-constexpr std::size_t kDateLineSize = 32;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -137,18 +126,21 @@ bool MatchPattern(std::string_view pattern, std::string_view line, std::array<Lo
 }
 
 std::optional<std::string_view> TitleName(std::string_view line) {
+  using logformat::kTitleEnd, logformat::kTitleStart;
   if (line.size() < kTitleStart.size() + kTitleEnd.size()) return std::nullopt;
   if (!line.starts_with(kTitleStart) || !line.ends_with(kTitleEnd)) return std::nullopt;
   return line.substr(kTitleStart.size(), line.size() - kTitleStart.size() - kTitleEnd.size());
 }
 
 std::optional<LocalDateTime> DateLine(std::string_view line) {
-  if (line.size() != kDateLineSize || !line.starts_with(kDateStart) || !line.ends_with(kDateEnd)) {
+  using logformat::kDateEnd, logformat::kDateSize, logformat::kDateStart, logformat::kDateTimeGap,
+      logformat::kTimeSize;
+  if (line.size() != logformat::kDateLineSize || !line.starts_with(kDateStart) || !line.ends_with(kDateEnd)) {
     return std::nullopt;
   }
-  const std::string_view fields = line.substr(kDateStart.size(), 19);
-  if (fields[10] != ' ') return std::nullopt;
-  return ParseLogDateTime(fields.substr(0, 10), fields.substr(11, 8));
+  const std::string_view fields = line.substr(kDateStart.size(), kDateSize + kDateTimeGap.size() + kTimeSize);
+  if (fields.substr(kDateSize, kDateTimeGap.size()) != kDateTimeGap) return std::nullopt;
+  return ParseLogDateTime(fields.substr(0, kDateSize), fields.substr(kDateSize + kDateTimeGap.size(), kTimeSize));
 }
 
 }  // namespace
@@ -157,13 +149,13 @@ LogLine ClassifyLine(std::string_view line) {
   LogLine out;
   if (line.empty()) return out;
   // Lap rows are nearly all of a log: they are tried right after the fixed lines.
-  if (line == kRule) {
+  if (line == logformat::kRule) {
     out.kind = LineKind::kRule;
-  } else if (line == kHeadings) {
+  } else if (line == logformat::kHeadings) {
     out.kind = LineKind::kHeadings;
-  } else if (line == kBottom) {
+  } else if (line == logformat::kBottom) {
     out.kind = LineKind::kBottom;
-  } else if (std::array<LogNumber, 3> row; MatchPattern(kLapRowPattern, line, row)) {
+  } else if (std::array<LogNumber, 3> row; MatchPattern(logformat::kLapRow, line, row)) {
     out.kind = LineKind::kLapRow;
     out.row = {row[0], row[1], row[2]};
   } else if (const auto name = TitleName(line)) {
@@ -172,10 +164,10 @@ LogLine ClassifyLine(std::string_view line) {
   } else if (const auto setUp = DateLine(line)) {
     out.kind = LineKind::kDate;
     out.setUp = *setUp;
-  } else if (std::array<LogNumber, 1> best; MatchPattern(kBestPattern, line, best)) {
+  } else if (std::array<LogNumber, 1> best; MatchPattern(logformat::kBestLine, line, best)) {
     out.kind = LineKind::kBest;
     out.value = best[0];
-  } else if (std::array<LogNumber, 1> mean; MatchPattern(kMeanPattern, line, mean)) {
+  } else if (std::array<LogNumber, 1> mean; MatchPattern(logformat::kMeanLine, line, mean)) {
     out.kind = LineKind::kMean;
     out.value = mean[0];
   }

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "analysis/local_date_time.hpp"
-#include "platform/cp437.hpp"
 
 namespace rundomat::analysis {
 
@@ -38,9 +37,6 @@ struct LogLine {
   LapRow row;             // kLapRow
   LogNumber value;        // kBest, kMean
 };
-
-// The bytes a title line starts with, before the name.
-inline constexpr std::string_view kTitleStart = "┌─Rundomatika⌐─"_cp;
 
 LogLine ClassifyLine(std::string_view line);
 

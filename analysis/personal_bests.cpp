@@ -1,28 +1,39 @@
 #include "analysis/personal_bests.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace rundomat::analysis {
 
-void PersonalBestsTally::Add(const Race& race) {
-  for (const LapTable* table : race.lanes) {
-    // A table without a lap (a race left before its start) is no race driven.
-    if (!table || table->standings.rows == 0) continue;
+LaneFigures TableFigures(const LapTable& table) {
+  return {table.standings.rows > 0, table.LapsDriven(), table.BestLap(), table.MeanLap()};
+}
+
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races) {
+  return PersonalBests(races, [](const Race& race, int lane) {
+    return TableFigures(*race.lanes[static_cast<std::size_t>(lane - 1)]);
+  });
+}
+
+void PersonalBestsTally::Add(const Race& race, const Figures& figures) {
+  for (int lane = 1; lane <= 2; ++lane) {
+    const LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+    if (!table) continue;
+    const LaneFigures counted = figures(race, lane);
+    if (!counted.driven) continue;
     Entry& named = byName_[table->name];
     PersonalBest& entry = named.best;
     entry.name = table->name;
     // The same name in both lanes of a race is one race of that name.
     if (named.lastRace != race.number) ++entry.races;
     named.lastRace = race.number;
-    entry.laps += table->LapsDriven();
-    if (const auto best = table->BestLap(); best && (!entry.bestLap || *best < *entry.bestLap)) {
-      entry.bestLap = best;
+    entry.laps += counted.laps;
+    if (counted.bestLap && (!entry.bestLap || *counted.bestLap < *entry.bestLap)) {
+      entry.bestLap = counted.bestLap;
       entry.bestLapSetUp = race.SetUp();
       entry.bestLapRace = race.number;
     }
-    if (const auto mean = table->MeanLap(); mean && (!entry.bestMean || *mean < *entry.bestMean)) {
-      entry.bestMean = mean;
-    }
+    if (counted.meanLap && (!entry.bestMean || *counted.meanLap < *entry.bestMean)) entry.bestMean = counted.meanLap;
   }
 }
 
@@ -37,9 +48,9 @@ std::vector<PersonalBest> PersonalBestsTally::Result() && {
   return out;
 }
 
-std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races) {
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races, const PersonalBestsTally::Figures& figures) {
   PersonalBestsTally tally;
-  for (const Race& race : races) tally.Add(race);
+  for (const Race& race : races) tally.Add(race, figures);
   return std::move(tally).Result();
 }
 

@@ -3,6 +3,7 @@
 // best times. Tables without a lap do not count.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,10 +23,22 @@ struct PersonalBest {
   std::optional<double> bestMean;
 };
 
-// The same, race by race, for races that are read one at a time.
+// What one lane of a race adds to its name.
+struct LaneFigures {
+  bool driven = false;  // a table without a lap (a race left before its start) is no race driven
+  double laps = 0;
+  std::optional<double> bestLap;
+  std::optional<double> meanLap;
+};
+
+// The figures of a lane as its table holds them.
+LaneFigures TableFigures(const LapTable& table);
+
+// The bests gathered race by race, for races that are read one at a time.
 class PersonalBestsTally {
  public:
-  void Add(const Race& race);
+  using Figures = std::function<LaneFigures(const Race&, int lane)>;
+  void Add(const Race& race, const Figures& figures);
   // Sorted by best lap, shortest first; names without a lap at the end, by name.
   std::vector<PersonalBest> Result() &&;
 
@@ -39,5 +52,9 @@ class PersonalBestsTally {
 
 // Sorted by best lap, shortest first; names without a lap at the end, by name.
 std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races);
+// The same with each lane's figures from `figures` (lane 1 or 2 of a race
+// with a table there), for races that are counted otherwise than logged.
+std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races,
+                                        const std::function<LaneFigures(const Race&, int lane)>& figures);
 
 }  // namespace rundomat::analysis

@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include "logformat/log_format.hpp"
+
 namespace rundomat::analysis {
 namespace {
 
@@ -31,7 +33,7 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   // A row cut off when a run was stopped, and the next run's table written
   // right behind it: the cut ends the table, the title starts the next.
   if (classified.kind == LineKind::kUnknown && tableOpen) {
-    if (const std::size_t title = line.text.find(kTitleStart); title != 0 && title != std::string_view::npos) {
+    if (const std::size_t title = line.text.find(logformat::kTitleStart); title != 0 && title != std::string_view::npos) {
       phase_ = Phase::kEnded;
       tableOpen = false;
       line.offset += title;

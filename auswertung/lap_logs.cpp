@@ -170,6 +170,11 @@ std::vector<std::unique_ptr<SelectedRace>> LapLogs::AllRaces() const {
   return races;
 }
 
+void LapLogs::ForEachCovered(std::size_t number, const RaceVisit& onRace) const {
+  CheckNumber(number);
+  ForEachRace(onRace, number == 0 ? 1 : number, number);
+}
+
 std::unique_ptr<SelectedRace> LapLogs::Select(std::size_t number) const {
   CheckNumber(number);
   if (raceCount_ == 0) return nullptr;

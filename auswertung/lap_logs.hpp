@@ -68,6 +68,9 @@ class LapLogs {
   void ForEachRace(const RaceVisit& onRace, std::size_t first = 1, std::size_t last = 0) const;
   // WrongCall for `--rennen N` of a race that the logs do not have (0: all).
   void CheckNumber(std::size_t number) const;
+  // The races a call with `--rennen N` (0: all) covers, read again; WrongCall
+  // for a race that the logs do not have.
+  void ForEachCovered(std::size_t number, const RaceVisit& onRace) const;
   // Race N (1-based), or for 0 the last race (nullptr when there is none);
   // WrongCall for a race that the logs do not have.
   std::unique_ptr<SelectedRace> Select(std::size_t number) const;

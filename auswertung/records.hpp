@@ -21,6 +21,7 @@ struct LapRecord {
   std::string name;  // UTF-8
   analysis::LapRow row;
   std::uint32_t joinedPresses = 0;  // double presses whose time the lap took in
+  bool korrigiert = false;          // a correction of the evening touched the lap, its lane or its race
 };
 
 // Every lap of the race, lane 1 before lane 2, read again from the files one
@@ -44,6 +45,7 @@ struct RaceRecord {
   bool abgebrochen = false;
   std::uint64_t skippedLines = 0;
   std::uint64_t doublePresses = 0;
+  bool korrigiert = false;  // a correction of the evening touched the race
 };
 
 RaceRecord SummaryOf(const analysis::Race& race);

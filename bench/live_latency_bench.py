@@ -44,7 +44,7 @@ class EventClient(threading.Thread):
     def __init__(self, port):
         super().__init__(daemon=True)
         self.sock = socket.create_connection(("127.0.0.1", port))
-        self.sock.sendall(b"GET /ereignisse HTTP/1.1\r\nHost: bench\r\n\r\n")
+        self.sock.sendall(f"GET /ereignisse HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
         self.seen = {}
         self.ready = threading.Event()
         self.stop = False

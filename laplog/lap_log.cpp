@@ -3,44 +3,33 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "platform/cp437.hpp"
+#include "logformat/log_format.hpp"
 
 namespace rundomat {
 namespace {
 
 constexpr int kBufferSize = 18000;
 
-constexpr std::string_view kTitleStart = "┌─Rundomatika⌐─"_cp;
-constexpr std::string_view kTitleEnd = "─────────┐"_cp;
-constexpr std::string_view kDateStart = "│Vom: "_cp;
-constexpr std::string_view kDateEnd = "      │"_cp;
-constexpr std::string_view kHeadings = "│Runde  Rundenzeit Zwischenzeit│"_cp;
-constexpr std::string_view kRule = "├──────────────────────────────┤"_cp;
-constexpr std::string_view kLapRow = "│###    ######.###   ######.###│"_cp;
-constexpr std::string_view kBestLine = "│beste Rundenzeit: ###.###     │"_cp;
-constexpr std::string_view kMeanLine = "│mittlere Rundenzeit: ###.###  │"_cp;
-constexpr std::string_view kBottom = "└──────────────────────────────┘"_cp;
-
 // The date and time are read per file, so the two headers may differ when
 // the clock moves on between them.
 void WriteHeader(int channel, std::string_view name) {
-  WriteToFile(channel, {kTitleStart, name, kTitleEnd});
+  WriteToFile(channel, {logformat::kTitleStart, name, logformat::kTitleEnd});
   const std::string date = DateText();
   const std::string time = TimeText();
-  WriteToFile(channel, {kDateStart, date, " ", time, kDateEnd});
-  WriteToFile(channel, {kHeadings});
-  WriteToFile(channel, {kRule});
+  WriteToFile(channel, {logformat::kDateStart, date, logformat::kDateTimeGap, time, logformat::kDateEnd});
+  WriteToFile(channel, {logformat::kHeadings});
+  WriteToFile(channel, {logformat::kRule});
 }
 
 void WriteLapRow(int channel, const LaneStandings& lane) {
-  WriteFormatted(channel, kLapRow, {lane.lapsDriven, lane.lastLap, lane.splitTime});
+  WriteFormatted(channel, logformat::kLapRow, {lane.lapsDriven, lane.lastLap, lane.splitTime});
 }
 
 void WriteSummary(int channel, const LaneStandings& lane) {
-  WriteToFile(channel, {kRule});
-  WriteFormatted(channel, kBestLine, {lane.bestLap});
-  WriteFormatted(channel, kMeanLine, {lane.meanLap});
-  WriteToFile(channel, {kBottom});
+  WriteToFile(channel, {logformat::kRule});
+  WriteFormatted(channel, logformat::kBestLine, {lane.bestLap});
+  WriteFormatted(channel, logformat::kMeanLine, {lane.meanLap});
+  WriteToFile(channel, {logformat::kBottom});
 }
 
 }  // namespace

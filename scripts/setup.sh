@@ -9,13 +9,14 @@ packages=(
   unifont
   libgtest-dev
   libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
-  libcpp-httplib-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
+  libmicrohttpd-dev libqrencode-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps
-  mount util-linux  # the tests' tmpfs and bind mounts in a user namespace (mount, unshare, nsenter, prlimit)
+  mount util-linux iproute2  # the tests' tmpfs, bind mounts and networks in a user namespace (mount, unshare, nsenter, prlimit, ip)
   libcairo2-dev fonts-dejavu-core
   librsvg2-bin lintian desktop-file-utils file time
   chromium python3-websocket
+  zbar-tools  # reads the QR code that live prints
   libxtst6 libxdamage1  # the benchmark's keys and its view of the window's changes
 )
 

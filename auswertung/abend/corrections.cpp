@@ -5,7 +5,7 @@
 #include <map>
 
 #include "analysis/double_presses.hpp"
-#include "auswertung/abend/names.hpp"
+#include "auswertung/name_match.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung::abend {
@@ -110,6 +110,7 @@ class LaneCorrector {
   void BuildLaps() {
     double pending = 0;
     bool joined = false;
+    std::uint32_t presses = 0;
     double previousSplit = 0;
     std::uint64_t number = 0;
     for (std::size_t i = 0; i < laps_.rows.size(); ++i) {
@@ -124,18 +125,20 @@ class LaneCorrector {
                      Seconds(evening_.minimumLap));
         pending += row.lapTime.value;
         joined = true;
+        presses += c ? 0 : 1;
         continue;
       }
       const double time = row.lapTime.value + pending;
       if (c) {
         Note(WithReason(lapText + " nachgetragen", c->reason));
-        out_.laps.push_back({++number, time / 2, previousSplit + time / 2, logLap, true, joined});
-        out_.laps.push_back({++number, time / 2, row.split.value, logLap, true, false});
+        out_.laps.push_back({++number, time / 2, previousSplit + time / 2, logLap, true, joined, presses});
+        out_.laps.push_back({++number, time / 2, row.split.value, logLap, true, false, 0});
       } else {
-        out_.laps.push_back({++number, time, row.split.value, logLap, false, joined});
+        out_.laps.push_back({++number, time, row.split.value, logLap, false, joined, presses});
       }
       pending = 0;
       joined = false;
+      presses = 0;
       previousSplit = row.split.value;
     }
   }
@@ -198,7 +201,7 @@ int LaneOf(const Evening& evening, const Correction& c, const RaceLaps& race) {
   std::vector<int> lanes;
   for (int lane = 1; lane <= 2; ++lane) {
     const LaneLaps& l = race.lanes[static_cast<std::size_t>(lane - 1)];
-    if (l.present && FoldedCp437(l.name) == FoldedName(*c.name)) lanes.push_back(lane);
+    if (l.present && SameName(*c.name, NameText(l.name))) lanes.push_back(lane);
   }
   if (lanes.empty()) {
     evening.Fail(c.whoAt, "„" + *c.name + "“ fährt nicht in Rennen " + number + " (" + LaneText(race) + ")");
@@ -239,6 +242,10 @@ int CorrectedRace::Winner() const {
   if (std::abs(a.result - b.result) > kSameLaps) return a.result > b.result ? 1 : 2;
   if (a.result == 0 || std::abs(a.raceTime - b.raceTime) < kSameTime) return 0;
   return a.raceTime < b.raceTime ? 1 : 2;
+}
+
+bool CorrectedRace::Corrected() const {
+  return !notes.empty() || !lanes[0].notes.empty() || !lanes[1].notes.empty();
 }
 
 int CorrectedRace::BestLapLane() const {

@@ -22,6 +22,7 @@ struct CorrectedLap {
   std::uint64_t logLap = 0;  // the log's lap number of the row that ended it
   bool estimated = false;    // one half of a lap split by `nachtragen`: never a best lap
   bool joined = false;       // took in the time of struck laps before it
+  std::uint32_t doublePresses = 0;  // of those, rows under the minimum lap
 };
 
 // One correction as it touched a participant or a race, for the lists.
@@ -45,6 +46,9 @@ struct CorrectedLane {
   std::uint64_t bestLapNumber = 0;
   double lapTimeSum = 0;  // of the counted laps, for the evening's mean
   std::vector<CorrectionNote> notes;
+
+  // A correction touched the lane beyond its laps: a penalty, disqualified.
+  bool Penalised() const { return penaltySeconds > 0 || penaltyLaps > 0 || disqualified; }
 };
 
 struct CorrectedRace {
@@ -63,6 +67,8 @@ struct CorrectedRace {
   int Winner() const;
   // The lane with the race's best lap (1, 2), 3 for both alike, 0 for none.
   int BestLapLane() const;
+  // Any correction of the race or of one of its lanes, the minimum lap's included.
+  bool Corrected() const;
 };
 
 // The corrections of the race from the evening; a correction that does not

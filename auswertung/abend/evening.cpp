@@ -9,7 +9,8 @@
 #include <map>
 #include <sstream>
 
-#include "auswertung/abend/names.hpp"
+#include "auswertung/name_match.hpp"
+#include "platform/cp437.hpp"
 
 namespace rundomat::auswertung::abend {
 namespace {
@@ -189,7 +190,7 @@ void ReadDrivers(const toml::node& node, FilePosition at, Evening& evening) {
     if (!entry.is_string()) evening.Fail(entryAt, "ein Name in „fahrer“ muss ein Text in Anführungszeichen sein");
     const std::string name = *entry.value<std::string>();
     if (name.empty()) evening.Fail(entryAt, "ein Name in „fahrer“ ist leer");
-    if (!FitsCp437(name)) evening.Fail(entryAt, Quoted(name) + " hat Zeichen, die das Rennprogramm nicht schreiben kann");
+    if (!Utf8ToCp437(name)) evening.Fail(entryAt, Quoted(name) + " hat Zeichen, die das Rennprogramm nicht schreiben kann");
     const std::string key = FoldedName(name);
     if (std::find(folded.begin(), folded.end(), key) != folded.end()) {
       evening.Fail(entryAt, Quoted(name) + " steht zweimal in „fahrer“");

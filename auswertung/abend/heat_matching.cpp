@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "auswertung/abend/names.hpp"
+#include "auswertung/name_match.hpp"
 
 namespace rundomat::auswertung::abend {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <ostream>
 
+#include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/export_options.hpp"
 #include "auswertung/records.hpp"
@@ -58,71 +58,76 @@ json CountValue(double laps) {
   return json(laps);
 }
 
-// The fields of one table's laps are made once; each lap only sets its
-// numbers, which spares a million records their allocations.
-struct LapRecords {
-  json record;
-  std::pair<std::size_t, int> recordOf{0, 0};
+struct JsonOptions : ExportOptions {
+  abend::EveningChoice evening;
 };
 
-void AddLaps(const LogPaths& paths, const ExportOptions& options, const analysis::Race& race, LapRecords& laps,
-             JsonArray& array) {
-  ForEachLap(paths, race, [&](const LapRecord& lap) {
-    json& record = laps.record;
-    if (laps.recordOf != std::pair{lap.race, lap.lane}) {
+void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
+               std::ostream& out) {
+  JsonArray array(out);
+  // The fields of one table's laps are made once; each lap only sets its
+  // numbers, which spares a million records their allocations.
+  json record;
+  std::pair<std::size_t, int> recordOf{0, 0};
+  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
+    abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
+    if (recordOf != std::pair{lap.race, lap.lane}) {
       record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
                 {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
       if (options.minimumLap > 0) record["doppeldruecke"] = 0;
-      laps.recordOf = {lap.race, lap.lane};
+      if (corrections.Active()) record["korrigiert"] = false;
+      recordOf = {lap.race, lap.lane};
     }
     record["runde"] = CountValue(lap.row.lap.value);
     record["rundenzeit"] = Seconds(lap.row.lapTime.value);
     record["zwischenzeit"] = Seconds(lap.row.split.value);
     if (options.minimumLap > 0) record["doppeldruecke"] = lap.joinedPresses;
+    if (corrections.Active()) record["korrigiert"] = lap.korrigiert;
     array.Add(record);
+    });
   });
 }
 
-void AddRace(const ExportOptions& options, const analysis::Race& race, JsonArray& array) {
-  const RaceRecord record = SummaryOf(race);
-  json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const auto& lane = record.lanes[i];
-    entry["bahn" + std::to_string(i + 1)] =
-        lane ? json{{"name", lane->name},
-                    {"runden", CountValue(lane->laps)},
-                    {"beste", TimeValue(lane->bestLap)},
-                    {"mittel", TimeValue(lane->meanLap)},
-                    {"abgebrochen", lane->abgebrochen}}
-             : json(nullptr);
-  }
-  entry["vorn"] = record.leader == 0 ? json(nullptr) : json(record.leader);
-  entry["abgebrochen"] = record.abgebrochen;
-  entry["uebersprungen"] = record.skippedLines;
-  if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
-  array.Add(entry);
+void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
+                std::ostream& out) {
+  JsonArray array(out);
+  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
+    const RaceRecord record = abend::SummaryOf(corrections, race);
+    json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto& lane = record.lanes[i];
+      entry["bahn" + std::to_string(i + 1)] =
+          lane ? json{{"name", lane->name},
+                      {"runden", CountValue(lane->laps)},
+                      {"beste", TimeValue(lane->bestLap)},
+                      {"mittel", TimeValue(lane->meanLap)},
+                      {"abgebrochen", lane->abgebrochen}}
+               : json(nullptr);
+    }
+    entry["vorn"] = record.leader == 0 ? json(nullptr) : json(record.leader);
+    entry["abgebrochen"] = record.abgebrochen;
+    entry["uebersprungen"] = record.skippedLines;
+    if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
+    if (corrections.Active()) entry["korrigiert"] = record.korrigiert;
+    array.Add(entry);
+  });
 }
 
 CommandRun SetUpJson(CLI::App& sub) {
-  auto options = std::make_shared<ExportOptions>();
+  auto options = std::make_shared<JsonOptions>();
   AddExportOptions(sub, *options);
+  abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    // The records come as the logs are read; nothing is written before the
-    // logs turn out readable.
-    std::optional<JsonArray> array;
-    LapRecords laps;
-    const LapLogs logs(call.paths, call.err, options->minimumLap, [&](const analysis::Race& race) {
-      if (options->race != 0 && race.number != options->race) return;
-      if (!array) array.emplace(call.out);
+    return abend::TellingEveningFaults(call, [&] {
+      const LapLogs logs(call.paths, call.err, options->minimumLap);
+      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
       if (options->perRace) {
-        AddRace(*options, race, *array);
+        WriteRaces(logs, corrections, *options, call.out);
       } else {
-        AddLaps(call.paths, *options, race, laps, *array);
+        WriteLaps(logs, corrections, *options, call.out);
       }
+      return kExitOk;
     });
-    logs.CheckNumber(options->race);
-    if (!array) array.emplace(call.out);
-    return kExitOk;
   };
 }
 

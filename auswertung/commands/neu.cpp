@@ -14,8 +14,9 @@
 #include "auswertung/abend/evening.hpp"
 #include "auswertung/abend/evening_call.hpp"
 #include "auswertung/abend/heat_plan.hpp"
-#include "auswertung/abend/names.hpp"
 #include "auswertung/command.hpp"
+#include "auswertung/name_match.hpp"
+#include "platform/cp437.hpp"
 
 namespace rundomat::auswertung {
 namespace {
@@ -39,8 +40,8 @@ std::vector<std::string> Drivers(const std::string& list) {
     name.erase(name.find_last_not_of(' ') + 1);
     const std::string shown = "--fahrer \"" + list + "\": ";
     if (name.empty()) throw WrongCall(shown + "ein Name ist leer");
-    if (!abend::FitsCp437(name)) throw WrongCall(shown + "„" + name + "“ hat Zeichen, die das Rennprogramm nicht schreiben kann");
-    const std::string key = abend::FoldedName(name);
+    if (!Utf8ToCp437(name)) throw WrongCall(shown + "„" + name + "“ hat Zeichen, die das Rennprogramm nicht schreiben kann");
+    const std::string key = FoldedName(name);
     if (std::find(folded.begin(), folded.end(), key) != folded.end()) throw WrongCall(shown + "„" + name + "“ steht zweimal");
     folded.push_back(key);
     out.push_back(name);

@@ -2,11 +2,14 @@
 // for both participants, paired by lap number, the best laps marked and the
 // gap at equal lap numbers. A lap number missing from a lane (a row that was
 // skipped) is shown as missing. The rows are read from both files in step,
-// so a race of any length is shown in bounded memory.
+// so a race of any length is shown in bounded memory. A race of the evening
+// shows its laps as corrected, marked, with the corrections under it.
 
 #include <memory>
 #include <ostream>
 
+#include "auswertung/abend/evening_corrections.hpp"
+#include "auswertung/abend/evening_text.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/text_output.hpp"
 
@@ -30,19 +33,38 @@ std::string Left(const std::string& text, std::size_t width) {
 struct Lane {
   const analysis::LapTable* table = nullptr;
   std::unique_ptr<LaneCursor> rows;
+  const abend::CorrectedLane* corrected = nullptr;  // the laps as the evening counts them
+  std::size_t correctedShown = 0;
   std::optional<analysis::FoldedLap> next;  // the lap not shown yet
+  char correction = ' ';                    // its mark: "n" estimated, "g" with a struck lap's time
   std::uint64_t shown = 0;                  // laps shown, to find the best one
   std::optional<double> lastLap;            // the lap number shown last
 
-  void Advance() { next = rows ? rows->Next() : std::nullopt; }
+  void Advance() {
+    if (!corrected) {
+      next = rows ? rows->Next() : std::nullopt;
+      return;
+    }
+    next.reset();
+    if (correctedShown == corrected->laps.size()) return;
+    const abend::CorrectedLap& lap = corrected->laps[correctedShown++];
+    next = analysis::FoldedLap{{{static_cast<double>(lap.number)}, {lap.time}, {lap.split}}, lap.logLap, lap.doublePresses};
+    correction = lap.estimated ? 'n' : lap.joined && lap.doublePresses == 0 ? 'g' : ' ';
+  }
+
+  bool NextIsBest() const {
+    if (corrected) return corrected->bestLap && next->row.lap.value == static_cast<double>(corrected->bestLapNumber);
+    return table->standings.bestRow == shown + 1;
+  }
 };
 
-// Lap time (marked "d" when it took in a double press, "*" when it is the
-// best) and split of a lane's lap.
+// Lap time (marked "d" when it took in a double press, "g" the time of a
+// struck lap, "n" when it is an estimate, "*" when it is the best) and split
+// of a lane's lap.
 std::string LaneCells(const Lane& lane) {
   const analysis::FoldedLap& lap = *lane.next;
-  const bool best = lane.table->standings.bestRow == lane.shown + 1;
-  const std::string mark = std::string(lap.joinedPresses > 0 ? "d" : " ") + (best ? "*" : " ");
+  const char first = lane.correction != ' ' ? lane.correction : lap.joinedPresses > 0 ? 'd' : ' ';
+  const std::string mark = std::string(1, first) + (lane.NextIsBest() ? "*" : " ");
   return Right(LoggedText(lap.row.lapTime, false), kTimeWidth) + mark + "  " +
          Right(LoggedText(lap.row.split, false), kTimeWidth);
 }
@@ -50,25 +72,34 @@ std::string LaneCells(const Lane& lane) {
 std::string Blank() { return std::string(2 * kTimeWidth + 2 + 2, ' '); }
 std::string MissingCells() { return Left(Right(kMissing, kTimeWidth), 2 * kTimeWidth + 4); }
 
-std::string Heading(const analysis::Race& race) {
+std::string Heading(const abend::EveningCorrections& corrections, const analysis::Race& race) {
   std::string text = "Rennen " + std::to_string(race.number);
   if (const auto setUp = race.SetUp()) text += " vom " + setUp->GermanText();
-  const std::string remarks = RaceRemarks(race.Abgebrochen(), race.SkippedLines(), race.DoublePresses());
+  const RaceRecord record = abend::SummaryOf(corrections, race);
+  std::string remarks = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
+  const std::string evening = abend::EveningRemark(corrections, race.number);
+  if (!evening.empty()) remarks += (remarks.empty() ? "" : ", ") + evening;
   if (!remarks.empty()) text += " (" + remarks + ")";
   return text;
 }
 
 std::string Trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
-void PrintRace(const LapLogs& logs, const analysis::Race& race, double minimumLap, std::ostream& out) {
+void PrintRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race,
+               double minimumLap, std::ostream& out) {
+  const abend::CorrectedRace* corrected = corrections.Of(race.number);
   std::array<Lane, 2> lanes;
   for (std::size_t i = 0; i < 2; ++i) {
     lanes[i].table = race.lanes[i];
-    if (lanes[i].table) lanes[i].rows = logs.Rows(static_cast<int>(i + 1), *lanes[i].table);
+    if (corrected) {
+      lanes[i].corrected = &corrected->lanes[i];
+    } else if (lanes[i].table) {
+      lanes[i].rows = logs.Rows(static_cast<int>(i + 1), *lanes[i].table);
+    }
     lanes[i].Advance();
   }
   const std::size_t laneWidth = 2 * kTimeWidth + 4;
-  out << Heading(race) << '\n';
+  out << Heading(corrections, race) << '\n';
   std::string names = std::string(kLapWidth, ' ');
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string name = lanes[i].table ? NameText(lanes[i].table->name) : "(keine Tabelle)";
@@ -79,6 +110,7 @@ void PrintRace(const LapLogs& logs, const analysis::Race& race, double minimumLa
   for (int i = 0; i < 2; ++i) headings += "  " + Right("Rundenzeit", kTimeWidth) + "    " + Right("Zwischenzeit", kTimeWidth);
   out << headings << "  " << Right("Abstand", kTimeWidth) << '\n';
 
+  std::string correctionMarks;  // those shown, for the legend
   while (lanes[0].next || lanes[1].next) {
     // The lowest lap number next in either lane is this line's.
     const analysis::LogNumber* lap = nullptr;
@@ -113,34 +145,52 @@ void PrintRace(const LapLogs& logs, const analysis::Race& race, double minimumLa
     out << Trimmed(line) << '\n';
     for (std::size_t i = 0; i < 2; ++i) {
       if (!here[i]) continue;
+      if (lanes[i].correction != ' ' && correctionMarks.find(lanes[i].correction) == std::string::npos) {
+        correctionMarks += lanes[i].correction;
+      }
       lanes[i].lastLap = number.value;
       ++lanes[i].shown;
       lanes[i].Advance();
     }
   }
+  if (corrected && corrections.TheEvening().minimumLap > 0) minimumLap = corrections.TheEvening().minimumLap;
   out << "*: beste Runde. ";
   if (minimumLap > 0) out << "d: mit der Zeit eines Doppeldrucks (unter " << TimeText(minimumLap) << " s). ";
+  if (correctionMarks.find('g') != std::string::npos) out << "g: mit der Zeit einer gestrichenen Runde. ";
+  if (correctionMarks.find('n') != std::string::npos) out << "n: nachgetragen, geschätzt. ";
   out << "Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.\n";
+  if (!corrected) return;
+  for (const auto& note : corrected->notes) out << "Korrektur: " << note.text << '\n';
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const auto& note : corrected->lanes[i].notes) {
+      out << "Korrektur Bahn " << i + 1 << " (" << corrected->lanes[i].name << "): " << note.text << '\n';
+    }
+  }
 }
 
 struct RundenOptions {
   std::size_t race = 0;  // 0: the last
   double minimumLap = 0;
+  abend::EveningChoice evening;
 };
 
 CommandRun SetUpRunden(CLI::App& sub) {
   auto options = std::make_shared<RundenOptions>();
   AddRaceOption(sub, options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)");
   AddMinimumLapOption(sub, options->minimumLap);
+  abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    const LapLogs logs(call.paths, call.err, options->minimumLap);
-    const auto selected = logs.Select(options->race);
-    if (!selected) {
-      call.out << "Keine Rennen in den Dateien.\n";
+    return abend::TellingEveningFaults(call, [&] {
+      const LapLogs logs(call.paths, call.err, options->minimumLap);
+      const auto selected = logs.Select(options->race);
+      if (!selected) {
+        call.out << "Keine Rennen in den Dateien.\n";
+        return kExitOk;
+      }
+      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
+      PrintRace(logs, corrections, selected->race, options->minimumLap, call.out);
       return kExitOk;
-    }
-    PrintRace(logs, selected->race, options->minimumLap, call.out);
-    return kExitOk;
+    });
   };
 }
 

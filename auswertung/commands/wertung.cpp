@@ -12,6 +12,7 @@
 #include "auswertung/abend/evening_call.hpp"
 #include "auswertung/abend/evening_text.hpp"
 #include "auswertung/command.hpp"
+#include "auswertung/csv_writer.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -92,26 +93,15 @@ void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
   out << rows.dump(2) << '\n';
 }
 
-// RFC 4180; a field that a spreadsheet would take for a formula gets an
-// apostrophe in front.
-std::string CsvField(const std::string& text) {
-  const bool formula = !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
-  if (!formula && text.find_first_of("\",\r\n") == std::string::npos) return text;
-  std::string out = formula ? "\"'" : "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
 void PrintCsv(const abend::Reckoning& reckoning, std::ostream& out) {
-  out << "platz,name,rennen,siege,niederlagen,punkte,runden,beste_runde,beste_runde_rennen,mittel,korrekturen\r\n";
+  CsvWriter csv(out, false);
+  csv.Row({"platz", "name", "rennen", "siege", "niederlagen", "punkte", "runden", "beste_runde", "beste_runde_rennen",
+           "mittel", "korrekturen"});
   for (const abend::StandingRow& row : reckoning.standings.rows) {
-    out << row.place << ',' << CsvField(row.name) << ',' << row.races << ',' << row.wins << ',' << row.losses << ','
-        << row.points << ',' << abend::LapsText(row.laps, false) << ','
-        << (row.bestLap ? TimeText(*row.bestLap) : "") << ',' << (row.bestLap ? std::to_string(row.bestLapRace) : "")
-        << ',' << (row.meanLap ? TimeText(*row.meanLap) : "") << ',' << CsvField(Notes(row)) << "\r\n";
+    csv.Row({std::to_string(row.place), Cell(row.name, true), std::to_string(row.races), std::to_string(row.wins),
+             std::to_string(row.losses), std::to_string(row.points), abend::LapsText(row.laps, false),
+             csv.Time(row.bestLap), row.bestLap ? std::to_string(row.bestLapRace) : "", csv.Time(row.meanLap),
+             Cell(Notes(row), true)});
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The board's web server: the page at "/", the state at "/stand.json" and
 // the state as Server-Sent Events at "/ereignisse"; no other route, no file.
-// Every request is read within a bounded time and size, each connection
-// carries one request, and an event client that stops reading is dropped.
+// One thread serves every connection from an event loop: a request's head is
+// taken as its bytes arrive, with no thread waiting for it, so slow clients
+// hold up nobody. Every head must arrive within a bounded time and size, each
+// connection carries one request, and an event client that stops reading or
+// leaves is dropped.
 
 #include <chrono>
 #include <memory>
@@ -16,13 +19,14 @@ namespace rundomat::live {
 
 struct BoardServerLimits {
   std::size_t eventClients = 64;
-  // Workers beyond the event clients, for the page and the state.
-  std::size_t otherWorkers = 16;
+  // Connections at once, those still sending their request included.
+  std::size_t connections = 512;
   std::chrono::milliseconds requestTime{5000};
   std::size_t requestBytes = 16 * 1024;
-  // A client that takes no bytes for this long is dropped.
+  // A client that takes no bytes for this long is dropped; counted in whole
+  // seconds, at least one.
   std::chrono::milliseconds writeStall{5000};
-  // An event client hears at least this often, so a gone one is noticed.
+  // A quiet event stream hears at least this often.
   std::chrono::milliseconds heartbeat{2000};
 };
 
@@ -36,20 +40,20 @@ class BoardServer {
   BoardServer& operator=(const BoardServer&) = delete;
 
   // Takes the address and port (0: any free port); the error says why not,
-  // e.g. a port in use.
+  // e.g. a port in use. On a loopback address only requests whose Host names
+  // a loopback address or "localhost" with the port are answered, so that a
+  // page elsewhere whose name was pointed at this computer reads nothing.
   std::error_code Bind(const std::string& address, int port);
-  int Port() const { return port_; }
+  int Port() const;
   // Serves until Stop; from a thread of its own.
   void Serve();
-  // Ends Serve: closes the hub's clients and waits for the workers.
+  // Ends Serve and the hub's event streams; from any thread.
   void Stop();
 
  private:
-  class Server;
+  class Loop;
   EventHub& hub_;
-  BoardServerLimits limits_;
-  std::unique_ptr<Server> server_;
-  int port_ = 0;
+  std::unique_ptr<Loop> loop_;
 };
 
 }  // namespace rundomat::live

@@ -14,7 +14,7 @@ void EventHub::Publish(std::string state) {
     shared_->state = std::move(next);
     ++shared_->version;
   }
-  shared_->changed.notify_all();
+  Changed();
 }
 
 void EventHub::Close() {
@@ -22,7 +22,21 @@ void EventHub::Close() {
     std::lock_guard lock(shared_->mutex);
     shared_->closed = true;
   }
-  shared_->changed.notify_all();
+  Changed();
+}
+
+void EventHub::OnChange(std::function<void()> changed) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->changed = std::move(changed);
+}
+
+void EventHub::Changed() const {
+  std::function<void()> changed;
+  {
+    std::lock_guard lock(shared_->mutex);
+    changed = shared_->changed;
+  }
+  if (changed) changed();
 }
 
 std::size_t EventHub::ClientCount() const {
@@ -48,10 +62,8 @@ EventHub::Subscription::~Subscription() {
   --shared_->clients;
 }
 
-EventHub::Subscription::Outcome EventHub::Subscription::Next(std::chrono::milliseconds wait,
-                                                            std::shared_ptr<const std::string>& state) {
-  std::unique_lock lock(shared_->mutex);
-  shared_->changed.wait_for(lock, wait, [&] { return shared_->closed || shared_->version != seen_; });
+EventHub::Subscription::Outcome EventHub::Subscription::Next(std::shared_ptr<const std::string>& state) {
+  std::lock_guard lock(shared_->mutex);
   if (shared_->closed) return Outcome::kClosed;
   if (shared_->version == seen_) return Outcome::kQuiet;
   seen_ = shared_->version;

@@ -4,12 +4,10 @@
 // so no client can hold up the others or make memory grow. The number of
 // clients is bounded.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace rundomat::live {
@@ -22,18 +20,21 @@ class EventHub {
 
   // A new state for everyone.
   void Publish(std::string state);
-  // Wakes every client for good: the program ends.
+  // Ends every client's stream for good: the program ends.
   void Close();
   std::size_t ClientCount() const;
   // The newest state; empty before the first Publish.
   std::shared_ptr<const std::string> Current() const;
+  // Called after each Publish and Close, on the thread that made it, so that
+  // an event loop elsewhere can wake; none when empty.
+  void OnChange(std::function<void()> changed);
 
   // One client's place; giving it up frees the slot.
   class Subscription {
    public:
     enum class Outcome { kNews, kQuiet, kClosed };
-    // Waits up to `wait` for a state the client has not had yet.
-    Outcome Next(std::chrono::milliseconds wait, std::shared_ptr<const std::string>& state);
+    // Does not wait: the newest state if the client has not had it yet.
+    Outcome Next(std::shared_ptr<const std::string>& state);
     ~Subscription();
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
@@ -46,18 +47,20 @@ class EventHub {
   };
 
   // A place for a new client, or none when all are taken. Its first Next
-  // gives the newest state published so far at once.
+  // gives the newest state published so far.
   std::unique_ptr<Subscription> Subscribe();
 
  private:
+  void Changed() const;
+
   struct Shared {
     mutable std::mutex mutex;
-    std::condition_variable changed;
     std::shared_ptr<const std::string> state;
     std::uint64_t version = 0;
     bool closed = false;
     std::size_t clients = 0;
     std::size_t maxClients = 0;
+    std::function<void()> changed;
   };
   std::shared_ptr<Shared> shared_;
 };

@@ -40,7 +40,8 @@ FileFollower::FileFollower(const std::array<std::filesystem::path, 2>& paths) {
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) throw WatchError(paths[0].parent_path(), errno);
   for (std::size_t i = 0; i < tails_.size(); ++i) {
-    // A file and not its folder is watched: a replaced file would be lost.
+    // The folder and not the file is watched: a file renamed over the log
+    // would be lost to a watch on the file.
     std::filesystem::path folder = paths[i].parent_path();
     if (folder.empty()) folder = ".";
     if (::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) < 0) {
@@ -86,27 +87,49 @@ void FileFollower::SyncTail(int lane, Tail& tail, const FollowerSink& sink) {
 }
 
 // The file now under the path, opened anew when it is another one than
-// before; false when there is none.
+// before; false when there is none that can be read.
 bool FileFollower::OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink) {
   const bool followedBefore = tail.fd >= 0;
   struct stat named {};
-  if (::stat(tail.path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+  const bool exists = ::stat(tail.path.c_str(), &named) == 0;
+  const int statError = exists ? 0 : errno;
+  if (!exists || !S_ISREG(named.st_mode)) {
     Close(tail);
     if (followedBefore) sink.restart(lane);
+    if (!exists && statError == ENOENT) {
+      Tell(lane, tail, sink, std::nullopt);
+    } else if (!exists) {
+      Tell(lane, tail, sink, Unreadable{Unreadable::Kind::kOpenFailed, statError});
+    } else {
+      Tell(lane, tail, sink, Unreadable{S_ISDIR(named.st_mode) ? Unreadable::Kind::kFolder : Unreadable::Kind::kSpecialFile});
+    }
     return false;
   }
   if (followedBefore && named.st_dev == tail.device && named.st_ino == tail.inode) return true;
   Close(tail);
   if (followedBefore) sink.restart(lane);
   tail.fd = ::open(tail.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int openError = errno;
   struct stat opened {};
   if (tail.fd < 0 || ::fstat(tail.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const bool wasOpened = tail.fd >= 0;
     Close(tail);
+    Tell(lane, tail, sink,
+         wasOpened ? Unreadable{Unreadable::Kind::kSpecialFile} : Unreadable{Unreadable::Kind::kOpenFailed, openError});
     return false;
   }
+  Tell(lane, tail, sink, std::nullopt);
   tail.device = opened.st_dev;
   tail.inode = opened.st_ino;
   return true;
+}
+
+// A missing file is no fault (the race program creates it); one that cannot
+// be read is told as soon as it is seen, once.
+void FileFollower::Tell(int lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why) {
+  if (why == tail.told) return;
+  tail.told = why;
+  if (why && sink.unreadable) sink.unreadable(lane, *why);
 }
 
 void FileFollower::ReadNewLines(int lane, Tail& tail, const FollowerSink& sink) {

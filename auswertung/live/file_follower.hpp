@@ -9,17 +9,29 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace rundomat::live {
 
+// What stands under a path in place of a log that can be read.
+struct Unreadable {
+  enum class Kind { kFolder, kSpecialFile, kOpenFailed };
+  Kind kind;
+  int error = 0;  // the errno value, for kOpenFailed
+  bool operator==(const Unreadable&) const = default;
+};
+
 // What the follower hands on; lane 0 is the first file, lane 1 the second.
 struct FollowerSink {
   // The file's earlier lines no longer hold: it is gone, new or rewritten.
   std::function<void(int lane)> restart;
   std::function<void(int lane, std::string_view line)> line;
+  // The path holds a folder, a FIFO or device, or a file that cannot be
+  // opened: told once, and again only after the path held something else.
+  std::function<void(int lane, const Unreadable& why)> unreadable = nullptr;
 };
 
 // A folder that cannot be watched, with the errno value of why.
@@ -58,11 +70,13 @@ class FileFollower {
     // The file's first bytes as last seen: a file rewritten in place under
     // the same inode and grown past the old length shows itself here.
     std::string head;
+    std::optional<Unreadable> told;
   };
 
   void DrainEvents();
   void SyncTail(int lane, Tail& tail, const FollowerSink& sink);
   bool OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink);
+  void Tell(int lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why);
   void ReadNewLines(int lane, Tail& tail, const FollowerSink& sink);
   void Close(Tail& tail);
   bool HeadChanged(const Tail& tail) const;

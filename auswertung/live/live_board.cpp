@@ -20,6 +20,8 @@
 #include "auswertung/live/file_follower.hpp"
 #include "auswertung/live/lap_call.hpp"
 #include "auswertung/live/live_race.hpp"
+#include "auswertung/live/page_addresses.hpp"
+#include "auswertung/live/terminal_qr_code.hpp"
 
 namespace rundomat::live {
 namespace {
@@ -37,13 +39,36 @@ std::string PortProblem(const std::error_code& error, const LiveOptions& options
   return "Adresse " + where + " kann nicht genutzt werden.";
 }
 
-// On all addresses the page is also on this computer's own.
-std::string PageAddress(const std::string& address, int port) {
-  const std::string suffix = ":" + std::to_string(port) + "/";
-  if (address == "0.0.0.0" || address == "::") {
-    return "http://127.0.0.1" + suffix + " und unter der Adresse dieses Rechners im Netz";
+// The page's address on the first line; where it listens on a network also
+// the addresses there, and a code a phone can open the first of them by.
+void TellPageAddresses(const LiveOptions& options, int port, std::ostream& out) {
+  const PageAddresses page = FindPageAddresses(options.address, port);
+  out << "Live-Anzeige unter " << page.local << " (Strg+C beendet)" << std::endl;
+  if (page.reach == PageAddresses::Reach::kThisComputer) return;
+  const bool everyAddress = page.reach == PageAddresses::Reach::kEveryAddress;
+  if (everyAddress && page.network.empty()) {
+    out << "Im Netz: dieser Rechner hat dort keine Adresse, die Seite ist nur hier zu sehen." << std::endl;
+    return;
   }
-  return "http://" + (address.find(':') != std::string::npos ? "[" + address + "]" : address) + suffix;
+  for (const std::string& address : page.network) out << "Im Netz unter " << address << std::endl;
+  const std::string& coded = everyAddress ? page.network.front() : page.local;
+  out << "Mit dem Telefon: den Code scannen (" << coded << ")" << std::endl << TerminalQrCode(coded) << std::flush;
+}
+
+std::string LogProblem(const std::filesystem::path& log, const Unreadable& why) {
+  std::string reason;
+  switch (why.kind) {
+    case Unreadable::Kind::kFolder:
+      reason = "ist ein Ordner";
+      break;
+    case Unreadable::Kind::kSpecialFile:
+      reason = "keine gewöhnliche Datei";
+      break;
+    case Unreadable::Kind::kOpenFailed:
+      reason = why.error == EACCES ? "Zugriff verweigert" : std::string("nicht lesbar (") + std::strerror(why.error) + ")";
+      break;
+  }
+  return log.string() + ": " + reason + "; die Bahn bleibt leer, bis dort eine lesbare Datei steht.";
 }
 
 std::string FolderProblem(const WatchError& error) {
@@ -92,7 +117,8 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   }
 
   LiveRace race;
-  EventHub hub(BoardServerLimits{}.eventClients);
+  const BoardServerLimits limits;
+  EventHub hub(limits.eventClients);
   std::unique_ptr<SpeechQueue> speech;
   // Laps are called out as they are counted: not what the logs held at the
   // start, nor what a replaced or rewritten log holds when it is read again.
@@ -113,6 +139,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
           speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
         }
       },
+      [&](int lane, const Unreadable& why) { err << kProgram << LogProblem(options.logs[lane], why) << std::endl; },
   };
   const auto follow = [&] {
     changed = false;
@@ -123,14 +150,14 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   follow();
   hub.Publish(race.StateJson());
 
-  BoardServer server(hub, BoardPage());
+  BoardServer server(hub, BoardPage(), limits);
   if (const std::error_code error = server.Bind(options.address, options.port)) {
     err << kProgram << PortProblem(error, options) << std::endl;
     return 1;
   }
   if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
   std::thread serving([&] { server.Serve(); });
-  out << "Live-Anzeige unter " << PageAddress(options.address, server.Port()) << " (Strg+C beendet)" << std::endl;
+  TellPageAddresses(options, server.Port(), out);
 
   for (;;) {
     pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};

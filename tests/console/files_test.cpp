@@ -35,7 +35,10 @@ TEST_F(FilesTest, EachLineReachesTheFileAtItsEndWithCrLfAndLaterOpeningsAppend) 
   WriteFormatted(1, "│###    ######.###│"_cp, {3, 12.5f});
   WriteToFile(7, {"0123456789"});
   WriteToFile(1, {""});
-  const std::string lines = "Vortag\r\nabcd\r\n" + std::string("│  3        12.500│\r\n"_cp) + "\r\n";
+  // Through a view: clang 14 crashes on a string made of a "..."_cp literal in
+  // a variable's initializer.
+  constexpr std::string_view row = "│  3        12.500│\r\n"_cp;
+  const std::string lines = "Vortag\r\nabcd\r\n" + std::string(row) + "\r\n";
   EXPECT_EQ(ReadBytes("f1.rnd"), lines);
   EXPECT_EQ(ReadBytes("klein.rnd"), "0123456789\r\n");
 

@@ -1,6 +1,7 @@
 """Fixtures of the end-to-end tests: programs in pseudo-terminals or in a
 window under the test's own Xvfb that are always ended, and the screen of a
-failed test kept for a look."""
+failed test and the keys sent to its programs (with their times) kept for a
+look."""
 
 import os
 import re
@@ -18,12 +19,17 @@ def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     if report.when == "call" and report.failed:
+        folder = failure_folder(item)
         for term in getattr(item, "terminals", []):
-            folder = failure_folder(item)
             folder.mkdir(parents=True, exist_ok=True)
             name = Path(term.argv[0]).name
             (folder / f"{name}-screen.txt").write_text("\n".join(term.rows()) + "\n")
             (folder / f"{name}-output.bin").write_bytes(bytes(term.output))
+            (folder / f"{name}-keys.txt").write_text(term.sent_keys.text())
+        session = item.funcargs.get("window_session")
+        for number, program in enumerate(session.programs if session else []):
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / f"{Path(program.argv[0]).name}.{number}-keys.txt").write_text(program.sent_keys.text())
 
 
 @pytest.fixture

@@ -220,8 +220,9 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["live", "--ansage-ordner", "f1.rnd"], "--ansage-ordner »f1.rnd«: ist kein Ordner (erlaubt: ein vorhandener Ordner)"),
     (["--f1", ""], "--f1 »«: leer (erlaubt: der Pfad einer Datei)"),
     (["runden", ""], "ORDNER »«: leer (erlaubt: ein Ordner mit f1.rnd und f2.rnd)"),
-    (["csv", "--semikolon", "--komma"], "unbekannte Option »--komma« (erlaubt bei csv: --f1, --f2, --je-rennen, "
-                                        "--mindestrunde, --rennen, --semikolon) (rundomat-auswertung csv --help zeigt die Aufrufe)"),
+    (["csv", "--semikolon", "--komma"], "unbekannte Option »--komma« (erlaubt bei csv: --abend, --f1, --f2, --je-rennen, "
+                                        "--mindestrunde, --rennen, --roh, --semikolon) (rundomat-auswertung csv --help "
+                                        "zeigt die Aufrufe)"),
     (["a", "liste", "b"], f"ORDNER »a« »b«: {ONCE}"),
     (["liste", "a", "b"], f"ORDNER »a« »b«: {ONCE}"),
     (["--rennen", "1"], f"unbekannte Option »--rennen« (erlaubt bei rundomat-auswertung: --f1, --f2) {HELP}"),

@@ -168,3 +168,59 @@ def test_a_broken_evening_file_is_told_at_its_line_and_column(tmp_path):
                               "(rundomat-auswertung neu legt eine an)\n")
     assert (tmp_path / "f1.rnd").read_bytes() == logs[0]
     assert (tmp_path / "f2.rnd").read_bytes() == logs[1]
+
+
+def test_every_command_shows_the_evening_corrected_and_roh_as_logged(tmp_path):
+    logs = write_logs(tmp_path)
+    raw = {command: auswertung(*command.split(), tmp_path).stdout
+           for command in ("liste", "runden --rennen 2", "csv --je-rennen", "json", "bestzeiten")}
+    (tmp_path / "rennabend.toml").write_text(EVENING)
+    for command, before in raw.items():
+        done = auswertung(*command.split(), "--roh", tmp_path)
+        assert (done.returncode, done.stderr, done.stdout) == (0, "", before), command
+
+    liste = auswertung("liste", tmp_path)
+    assert (liste.returncode, liste.stderr) == (0, "")
+    assert liste.stdout.splitlines() == [
+        "Nr  Datum                Bahn 1  Runden   Beste  Mittel  Bahn 2  Runden   Beste  Mittel  Vorn",
+        " 1  28.12.2026 19:00:00  Anna         3  10.000  10.083  Bert         3  10.300  10.400  Anna    "
+        "1 Doppeldruck, Lauf 1, korrigiert",
+        " 2  28.12.2026 19:01:00  Carla        3  11.000  11.000  Dieter       3  11.100  10.967  Dieter  "
+        "Lauf 2, korrigiert",
+        " 3  28.12.2026 19:02:00  Gast         3   9.000   9.000  Anna         3   9.500   9.500  Gast    außer Wertung",
+        " 4  28.12.2026 19:03:00  anna         3   9.500   9.500  Carla        3   9.600   9.600  anna    "
+        "Lauf 3, Bahnen getauscht, ungültig",
+        " 5  28.12.2026 19:04:00  Carla        3   9.800   9.800  Anna         3   9.700   9.700  Anna    Lauf 3",
+    ]
+    runden = auswertung("runden", "--rennen", "2", tmp_path)
+    assert runden.stdout.splitlines() == [
+        "Rennen 2 vom 28.12.2026 19:01:00 (Lauf 2, korrigiert)",
+        "       Bahn 1: Carla                 Bahn 2: Dieter",
+        "Runde    Rundenzeit    Zwischenzeit    Rundenzeit    Zwischenzeit       Abstand",
+        "    1        11.000 *        11.000        11.100 *        11.100        +0.100",
+        "    2        11.000          22.000        10.900n         22.000         0.000",
+        "    3        11.000          33.000        10.900n         32.900        -0.100",
+        "*: beste Runde. d: mit der Zeit eines Doppeldrucks (unter 0.800 s). n: nachgetragen, geschätzt. "
+        "Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.",
+        "Korrektur Bahn 2 (Dieter): Runde 2 nachgetragen (übersehen)",
+    ]
+    first = auswertung("runden", "--rennen", "1", tmp_path).stdout.splitlines()
+    assert first[5] == "    3        10.050d         30.250        10.300 *        31.200        +0.950"
+    assert first[7] == "Korrektur Bahn 1 (Anna): Runde 3 gestrichen: 0,15 s unter der Mindestrunde 0,8 s"
+
+    laps = auswertung("csv", "--rennen", "2", tmp_path).stdout.split("\r\n")
+    assert laps[0] == "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,korrigiert"
+    assert laps[4:7] == ["2,2026-12-28T19:01:00,2,Dieter,1,11.100,11.100,nein",
+                         "2,2026-12-28T19:01:00,2,Dieter,2,10.900,22.000,ja",
+                         "2,2026-12-28T19:01:00,2,Dieter,3,10.900,32.900,ja"]
+    per_race = json.loads(auswertung("json", "--je-rennen", tmp_path).stdout)
+    assert [(r["rennen"], r["vorn"], r["korrigiert"]) for r in per_race] == [
+        (1, 1, True), (2, 2, True), (3, 1, False), (4, 1, True), (5, 2, False)]
+    assert per_race[0]["bahn1"] == {"name": "Anna", "runden": 3, "beste": 10.0, "mittel": 10.083,
+                                    "abgebrochen": False}
+    # The double press is no best lap any more, the missed lap no mean of 16 s.
+    bests = auswertung("bestzeiten", tmp_path).stdout.splitlines()
+    assert bests[2] == "Anna         3       9        9.500  28.12.2026 19:02:00          3          9.500"
+    assert bests[6] == "Dieter       1       3       11.100  28.12.2026 19:01:00          2         10.967"
+    assert (tmp_path / "f1.rnd").read_bytes() == logs[0]
+    assert (tmp_path / "f2.rnd").read_bytes() == logs[1]

@@ -34,4 +34,4 @@ def test_close_request_mid_race_ends_with_status_1_and_keeps_the_logs(window_ses
     assert (f1.read_bytes(), f2.read_bytes()) == before, "closing the window changed the logs"
     assert f1.read_bytes().startswith(EARLIER), "the earlier table is gone"
     # f1.rnd holds the earlier table's row too.
-    assert (race.lap_rows(f1), race.lap_rows(f2)) == (3, 1)
+    assert (race.count_lap_rows(f1), race.count_lap_rows(f2)) == (3, 1)

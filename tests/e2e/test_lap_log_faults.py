@@ -12,7 +12,7 @@ import time
 import pytest
 
 from harness import race
-from harness.lap_logs import lap_rows
+from harness.lap_logs import last_table_state
 from harness.namespaces import MountNamespace, tool
 from harness.programs import program
 
@@ -102,7 +102,7 @@ def test_the_full_disk_keeps_the_rows_written_before(start, namespace, tmp_path)
     assert f2.read_bytes() == f2_before, "f2.rnd changed, though only participant 1 drove"
     # The row that met the full disk is cut off whole.
     assert data.endswith(b"\n"), "f1.rnd ends inside a row"
-    rows, _ = lap_rows(data)
+    rows, _ = last_table_state(data)
     assert rows > 3
 
 
@@ -124,7 +124,7 @@ def test_the_file_size_limit_keeps_whole_lines(start, tmp_path):
     ends_reported(term, FULL)
     data = kept(earlier, f1)
     assert data.endswith(b"\n"), "f1.rnd ends inside a row at the file-size limit"
-    assert (len(data), lap_rows(data)[0]) == (1013, 1)
+    assert (len(data), last_table_state(data)[0]) == (1013, 1)
 
 
 def test_a_read_only_f1_is_reported_and_nothing_is_written(start, tmp_path):
@@ -192,5 +192,5 @@ def test_a_second_rundomat_in_the_folder_leaves_the_first_its_logs(start, tmp_pa
     race.leave(first)
     assert first.wait_exit() == 0
     data = kept(f1_before, f1)
-    assert lap_rows(data) == (2, True)
+    assert last_table_state(data) == (2, True)
     assert data.decode("cp437").endswith("┘\r\n") and "└" in data[-34:].decode("cp437")

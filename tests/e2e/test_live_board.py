@@ -20,7 +20,7 @@ from harness import race
 from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.lap_logs import ROW_FIELDS, TITLE_START
-from harness.namespaces import own_dev, with_mounts
+from harness.namespaces import own_dev, tool, with_mounts
 from harness.programs import program, wait_until
 
 NAMES = ("Anna", "<i>Bo</i>")
@@ -192,12 +192,16 @@ def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
     board = LiveBoard(tmp_path)
     try:
         for target, status in (("/f1.rnd", 404), ("/../f1.rnd", 404), ("/%2e%2e/f1.rnd", 404), ("/ORDNER", 404),
-                               ("/" + "a" * 12000, 414), ("/" + "a" * 100000, None), ("/stand.json", 200)):
+                               ("/" + "a" * 12000, 414), ("/" + "a" * 100000, 414), ("/stand.json", 200)):
             got, body = board.get(target)
             assert got == status, target
             assert b"Rundomatika" not in body, target
         state = json.loads(board.get("/stand.json")[1])
         assert state["bahnen"][0]["name"] == "Cem" and state["bahnen"][0]["letzte"] == 12.34
+        # A page of another name that was pointed at this computer reads nothing.
+        assert board.get("/stand.json", host=f"rennen.example:{board.port}") == (
+            403, "Die Anzeige antwortet nur unter ihrer eigenen Adresse.\n".encode())
+        assert board.get("/stand.json", host=f"localhost:{board.port}")[0] == 200
 
         # The log is open for reading only, and another program can lock it.
         opened = [fd for fd in os.listdir(f"/proc/{board.process.pid}/fd")
@@ -281,3 +285,105 @@ def test_only_laps_counted_while_it_runs_are_called(tmp_path):
         assert board.end()[0] == 0
     finally:
         board.close()
+
+
+def qr_code_text(lines, scratch):
+    """What a QR code drawn in half blocks on black-on-white lines says, read
+    by zbarimg from an image of it."""
+    halves = {" ": (0, 0), "▄": (0, 1), "▀": (1, 0), "█": (1, 1)}
+    modules = []
+    for line in lines:
+        cells = [halves[c] for c in re.sub(r"\x1b\[[0-9;]*m", "", line)]
+        modules += [[top for top, _ in cells], [bottom for _, bottom in cells]]
+    scale = 4
+    pixels = b"".join(bytes(0 if dark else 255 for dark in row for _ in range(scale)) * scale for row in modules)
+    image = scratch / "code.pgm"
+    image.write_bytes(b"P5 %d %d 255\n" % (len(modules[0]) * scale, len(modules) * scale) + pixels)
+    read = subprocess.run([tool("zbarimg"), "-q", "--raw", str(image)], capture_output=True, text=True, timeout=30)
+    assert read.returncode == 0, read.stderr
+    return read.stdout.strip()
+
+
+def two_networks():
+    """Shell commands for a network namespace of its own: two networks, the
+    default route through the second."""
+    ip = tool("ip")
+    return "\n".join([f"{ip} link add v0 type veth peer name v1",
+                      f"{ip} addr add 10.77.0.5/24 dev v0", f"{ip} link set v0 up",
+                      f"{ip} addr add 192.168.77.5/24 dev v1", f"{ip} link set v1 up",
+                      f"{ip} route add default via 192.168.77.1 dev v1"])
+
+
+@pytest.mark.parametrize("networks, listed, coded", [
+    (two_networks, ["http://192.168.77.5:{port}/", "http://10.77.0.5:{port}/"], "http://192.168.77.5:{port}/"),
+    (lambda: "", [], None),
+], ids=["two networks", "none"])
+def test_on_all_addresses_the_page_is_given_with_each_network_address_and_a_code(tmp_path, networks, listed, coded):
+    wrapper = [tool("unshare"), "--net", "--map-root-user", "--", tool("sh"), "-ec", networks() + '\nexec "$@"', "nets"]
+    board = LiveBoard(tmp_path, "--adresse", "0.0.0.0", wrapper=wrapper)
+    try:
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert (status, err) == (0, "")
+    lines = out.split("\n")
+    assert lines[-2:] == ["Live-Anzeige beendet.", ""]
+    if not coded:
+        assert lines[:-2] == ["Im Netz: dieser Rechner hat dort keine Adresse, die Seite ist nur hier zu sehen."]
+        return
+    expected = [f"Im Netz unter {url.format(port=board.port)}" for url in listed]
+    expected.append(f"Mit dem Telefon: den Code scannen ({coded.format(port=board.port)})")
+    assert lines[:len(expected)] == expected
+    code = lines[len(expected):-2]
+    assert code and all(line.startswith("\x1b[30;107m") and line.endswith("\x1b[0m") for line in code)
+    assert qr_code_text(code, tmp_path) == coded.format(port=board.port)
+
+
+CEM = "".join(line + "\r\n" for line in [
+    "┌─Rundomatika⌐─Cem─────────┐", "│Vom: 12-24-2026 05:00:00      │", "│Runde  Rundenzeit Zwischenzeit│",
+    "├──────────────────────────────┤", "│  1        12.340       12.340│"]).encode("cp437")
+
+
+def unreadable_for_the_board(path):
+    """A log the board may not read, as root too: owned by a user that the
+    board's user namespace does not map, so root's privileges do not reach
+    it. Returns the wrapper that the board runs in."""
+    path.write_bytes(CEM)
+    if os.geteuid() != 0:
+        path.chmod(0)
+        return []
+    os.chown(path, 12345, 12345)
+    path.chmod(0o600)
+    return [tool("unshare"), "--map-root-user", "--"]
+
+
+@pytest.mark.parametrize("kind, reason", [
+    ("fifo", "keine gewöhnliche Datei"), ("folder", "ist ein Ordner"), ("denied", "Zugriff verweigert")])
+def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_path, kind, reason):
+    log = tmp_path / "f1.rnd"
+    wrapper = []
+    if kind == "fifo":
+        os.mkfifo(log)
+    elif kind == "folder":
+        log.mkdir()
+    else:
+        wrapper = unreadable_for_the_board(log)
+    (tmp_path / "f2.rnd").write_bytes(CEM.replace(b"Cem", b"Ida"))
+    board = LiveBoard(tmp_path, wrapper=wrapper)
+    try:
+        state = json.loads(board.get("/stand.json")[1])
+        assert state["bahnen"][0] is None and state["bahnen"][1]["name"] == "Ida"
+        # Once readable, the lane is followed.
+        if log.is_dir():
+            log.rmdir()
+        else:
+            log.unlink()
+        log.write_bytes(CEM)
+        wait_until(lambda: (json.loads(board.get("/stand.json")[1])["bahnen"][0] or {}).get("name") == "Cem",
+                   "the lane once its log can be read")
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert status == 0
+    # Told before the page's address, and once, however often the board looked.
+    assert err == f"rundomat-auswertung live: {log}: {reason}; die Bahn bleibt leer, bis dort eine lesbare Datei steht.\n"

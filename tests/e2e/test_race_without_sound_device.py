@@ -7,7 +7,7 @@ with them after the resize."""
 import pytest
 
 from harness import race
-from harness.lap_logs import lap_rows
+from harness.lap_logs import last_table_state
 from harness.programs import program
 from harness.terminal import terminal_environment
 
@@ -68,4 +68,4 @@ def test_a_race_without_sound_runs_to_the_farewell(terminal, tmp_path, driver, r
     race.leave(term)
     assert term.wait_exit() == 0
     assert not stderr.read_bytes(), stderr.read_bytes()
-    assert (lap_rows(f1.read_bytes()), lap_rows(f2.read_bytes())) == ((3, True), (0, True))
+    assert (last_table_state(f1.read_bytes()), last_table_state(f2.read_bytes())) == ((3, True), (0, True))

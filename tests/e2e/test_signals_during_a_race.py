@@ -13,7 +13,7 @@ import signal
 import pytest
 
 from harness import race
-from harness.lap_logs import lap_rows
+from harness.lap_logs import last_table_state
 from harness.programs import program
 
 EARLIER = "┌─Rundomatika⌐─Alt─────────┐\r\n│  1        12.340       12.340│\r\n└──┘\r\n".encode("cp437")
@@ -56,7 +56,7 @@ def test_a_signal_ends_the_race_with_the_logs_and_the_terminal_as_before(termina
     assert not (tmp_path / "stderr").read_bytes()
     assert (folder / "f1.rnd").read_bytes() == f1 and f1.startswith(EARLIER)
     assert (folder / "f2.rnd").read_bytes() == f2
-    assert (lap_rows(f1)[0], lap_rows(f2)[0]) == (3, 2)
+    assert (last_table_state(f1)[0], last_table_state(f2)[0]) == (3, 2)
     if signal_number != signal.SIGKILL:
         assert term.modes() == term.modes_before, "the terminal's modes changed"
 
@@ -68,7 +68,7 @@ def test_an_ignored_signal_lets_the_race_go_on(terminal, tmp_path, signal_number
     term, _ = race_until_signal(terminal, folder, signal_number)
     race.lap(term, "g", race.LOCKOUT)
     term.wait_state(lambda: lines_in(folder / "f1.rnd") >= 3 + 4 + 4, "the fourth lap row in f1.rnd")
-    assert lap_rows((folder / "f1.rnd").read_bytes())[0] == 4
+    assert last_table_state((folder / "f1.rnd").read_bytes())[0] == 4
     os.kill(term.process.pid, signal.SIGTERM)
     assert term.wait_exit(5) == 143
     assert term.modes() == term.modes_before, "the terminal's modes changed"

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,12 +22,25 @@ namespace {
 
 using testing::TemporaryFolder;
 
-// What the follower handed on, as "1: line" and "restart 1" (lanes from 1).
+std::string Told(const Unreadable& why) {
+  switch (why.kind) {
+    case Unreadable::Kind::kFolder: return "folder";
+    case Unreadable::Kind::kSpecialFile: return "special file";
+    case Unreadable::Kind::kOpenFailed: return std::string("failed: ") + std::strerror(why.error);
+  }
+  return "?";
+}
+
+// What the follower handed on, as "1: line", "restart 1" and "unreadable 1:
+// folder" (lanes from 1).
 class Recorder {
  public:
   FollowerSink Sink() {
     return {[this](int lane) { seen.push_back("restart " + std::to_string(lane + 1)); },
-            [this](int lane, std::string_view line) { seen.push_back(std::to_string(lane + 1) + ": " + std::string(line)); }};
+            [this](int lane, std::string_view line) { seen.push_back(std::to_string(lane + 1) + ": " + std::string(line)); },
+            [this](int lane, const Unreadable& why) {
+              seen.push_back("unreadable " + std::to_string(lane + 1) + ": " + Told(why));
+            }};
   }
   std::vector<std::string> Take() { return std::exchange(seen, {}); }
   std::vector<std::string> seen;
@@ -114,6 +130,42 @@ TEST_F(FileFollowerTest, AReplacedTruncatedRewrittenOrRemovedFileIsReadAgainFrom
 
 // Another tool's Ctrl-Z at the end is overwritten by the race program's next
 // table: the unfinished line is read again, so the new bytes are seen whole.
+TEST_F(FileFollowerTest, APathHoldingNoReadableFileIsToldOnceAndFollowedOnceItHoldsOne) {
+  struct Case {
+    std::string what;
+    std::function<void()> make;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [&] { std::filesystem::create_directory(f1); }, "unreadable 1: folder"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(f1.c_str(), 0644), 0); }, "unreadable 1: special file"},
+      {"a device", [&] { std::filesystem::create_symlink("/dev/null", f1); }, "unreadable 1: special file"},
+      {"a link to itself", [&] { std::filesystem::create_symlink(f1.filename(), f1); },
+       "unreadable 1: failed: " + std::string(std::strerror(ELOOP))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(SyncAndTake(), Lines{c.told});
+    EXPECT_EQ(SyncAndTake(), Lines{});  // once, not at every look
+    std::filesystem::remove(f1);
+    EXPECT_EQ(SyncAndTake(), Lines{});
+    Append(f1, "Runde\r\n");
+    EXPECT_EQ(SyncAndTake(), Lines{"1: Runde"});
+    std::filesystem::remove(f1);
+    EXPECT_EQ(SyncAndTake(), Lines{"restart 1"});
+  }
+  // Told again when it comes back after a readable file.
+  std::filesystem::create_directory(f1);
+  EXPECT_EQ(SyncAndTake(), Lines{"unreadable 1: folder"});
+  std::filesystem::remove(f1);
+  Append(f1, "a\r\n");
+  EXPECT_EQ(SyncAndTake(), Lines{"1: a"});
+  std::filesystem::remove(f1);
+  std::filesystem::create_directory(f1);
+  EXPECT_EQ(SyncAndTake(), (Lines{"restart 1", "unreadable 1: folder"}));
+}
+
 TEST_F(FileFollowerTest, BytesRewrittenInTheUnfinishedLastLineAreSeen) {
   testing::WriteBytes(f1, "a\r\n\x1A");
   EXPECT_EQ(SyncAndTake(), (Lines{"1: a"}));

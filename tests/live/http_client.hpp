@@ -17,7 +17,7 @@ namespace rundomat::live::testing {
 
 class HttpClient {
  public:
-  explicit HttpClient(int port, int receiveBuffer = 0) {
+  explicit HttpClient(int port, int receiveBuffer = 0) : port_(port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
@@ -37,7 +37,10 @@ class HttpClient {
     closed_ = closed_ || !sent;
     return sent;
   }
-  bool Get(const std::string& target) { return Send("GET " + target + " HTTP/1.1\r\nHost: test\r\n\r\n"); }
+  // As a browser that opened the board by its address asks.
+  bool Get(const std::string& target) {
+    return Send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+  }
 
   // Reads until `until` is in what was received, the server closes, or the
   // time is up; returns everything received so far.
@@ -65,6 +68,7 @@ class HttpClient {
 
  private:
   int fd_ = -1;
+  int port_;
   bool connected_ = false;
   bool closed_ = false;
   std::string received_;

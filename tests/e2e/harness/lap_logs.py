@@ -1,15 +1,53 @@
 """Lap log bytes as the race programs write them, for tests that need logs
-without running a race, and the test's own reading of rows."""
+without running a race, and the test's own reading of rows. The lines come
+from the C++ header of the log format, the writer's and the reader's."""
 import re
+from pathlib import Path
 
-TITLE_START, TITLE_END = "┌─Rundomatika⌐─", "─────────┐"
-RULE = "├──────────────────────────────┤"
-BOTTOM = "└──────────────────────────────┘"
-HEADINGS = "│Runde  Rundenzeit Zwischenzeit│"
-# A whole lap row (without its line end) with its lap number, and a row's
-# three fields as written.
-LAP_ROW = re.compile(r"^│ *([0-9]+)    +[0-9]+\.[0-9]{3}   +[0-9]+\.[0-9]{3}│$")
-ROW_FIELDS = re.compile(r"^│(.{3})    (.{10})   (.{10})│$")
+FORMAT_HEADER = Path(__file__).resolve().parents[3] / "logformat" / "log_format.hpp"
+_LINES = dict(re.findall(r'^inline constexpr std::string_view k(\w+) = "(.*)"_cp;$',
+                         FORMAT_HEADER.read_text(encoding="utf-8"), re.MULTILINE))
+
+TITLE_START, TITLE_END = _LINES["TitleStart"], _LINES["TitleEnd"]
+DATE_START, DATE_TIME_GAP, DATE_END = _LINES["DateStart"], _LINES["DateTimeGap"], _LINES["DateEnd"]
+HEADINGS = _LINES["Headings"]
+RULE = _LINES["Rule"]
+LAP_ROW_PATTERN, BEST_LINE, MEAN_LINE = _LINES["LapRow"], _LINES["BestLine"], _LINES["MeanLine"]
+BOTTOM = _LINES["Bottom"]
+
+# A number field of a line: "#" places, a point and more "#" for decimals.
+FIELD = re.compile(r"#+(?:\.#+)?")
+
+
+def field_shape(field):
+    """(integer places, decimals) of a field such as "######.###"."""
+    integer, _, decimals = field.partition(".")
+    return len(integer), len(decimals)
+
+
+def _row_pattern(field):
+    """The regular expression of a line's fields: each field one group, which
+    `field(shape, width)` gives for the field's shape and width."""
+    parts, end = [], 0
+    for m in FIELD.finditer(LAP_ROW_PATTERN):
+        parts += [re.escape(LAP_ROW_PATTERN[end:m.start()]), f"({field(field_shape(m.group()), len(m.group()))})"]
+        end = m.end()
+    return re.compile("^" + "".join(parts) + re.escape(LAP_ROW_PATTERN[end:]) + "$")
+
+
+def _fitting(shape, width):
+    """A number right-aligned in exactly its field's width, as every row has
+    until a value outgrows its field."""
+    integer_places, decimals = shape
+    point = rf"\.[0-9]{{{decimals}}}" if decimals else ""
+    digits = width - (decimals + 1 if decimals else 0)
+    return "|".join(f" {{{blanks}}}[0-9]{{{digits - blanks}}}{point}" for blanks in range(digits))
+
+
+# A whole lap row (without its line end) whose fields fit, the lap number its
+# first group, and a row's three fields as written.
+LAP_ROW = _row_pattern(_fitting)
+ROW_FIELDS = _row_pattern(lambda shape, width: f".{{{width}}}")
 
 
 def number_field(value, integer_places, decimals):
@@ -20,13 +58,19 @@ def number_field(value, integer_places, decimals):
     return text.rjust(width) if len(text) <= width else "%" + text
 
 
+def fill(pattern, *values):
+    """A line of the log with its fields filled by `values` in turn."""
+    values = iter(values)
+    return FIELD.sub(lambda m: number_field(next(values), *field_shape(m.group())), pattern)
+
+
 def lap_row(lap, lap_time, split):
-    return f"│{number_field(lap, 3, 0)}    {number_field(lap_time, 6, 3)}   {number_field(split, 6, 3)}│"
+    return fill(LAP_ROW_PATTERN, lap, lap_time, split)
 
 
 def table(name, date, time, laps=(), summary=True):
     """A table with the lap times `laps`; the summary as the race computes it."""
-    lines = [TITLE_START + name + TITLE_END, f"│Vom: {date} {time}      │", HEADINGS, RULE]
+    lines = [TITLE_START + name + TITLE_END, DATE_START + date + DATE_TIME_GAP + time + DATE_END, HEADINGS, RULE]
     split, best = 0.0, 1000.0
     for n, lap in enumerate(laps, 1):
         split = round(split + lap, 3)
@@ -34,8 +78,7 @@ def table(name, date, time, laps=(), summary=True):
         lines.append(lap_row(n, lap, split))
     if summary:
         mean = split / len(laps) if laps else 0.0
-        lines += [RULE, f"│beste Rundenzeit: {number_field(best, 3, 3)}     │",
-                  f"│mittlere Rundenzeit: {number_field(mean, 3, 3)}  │", BOTTOM]
+        lines += [RULE, fill(BEST_LINE, best), fill(MEAN_LINE, mean), BOTTOM]
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
@@ -54,10 +97,10 @@ def tables(path):
     return found
 
 
-def lap_rows(data: bytes):
-    """The lap rows of the log's last table and whether its summary closes
-    it. Each row must be whole, with CR LF, and numbered 1, 2, ...; a last
-    line without its line end counts as broken."""
+def last_table_state(data: bytes):
+    """(rows, closed): how many lap rows the log's last table has and whether
+    its summary closes it. Each row must be whole, with CR LF, and numbered
+    1, 2, ...; a last line without its line end counts as broken."""
     rows, closed = 0, False
     for line in data.decode("cp437").split("\n"):
         if line.startswith(TITLE_START):

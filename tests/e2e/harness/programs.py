@@ -79,3 +79,18 @@ def start_fails(path, extra, cwd):
     prefix = Path(path).name + ": "
     assert said.startswith(prefix) and "\n" not in said, f"{what}: stderr reads {said!r}"
     return said[len(prefix):]
+
+
+class SentKeys:
+    """The keys a test sent to a program, each with the seconds since the
+    program started: kept beside the screen of a failed test."""
+
+    def __init__(self):
+        self.started = time.monotonic()
+        self.sent = []
+
+    def add(self, keys):
+        self.sent.append((time.monotonic() - self.started, keys))
+
+    def text(self):
+        return "".join(f"{seconds:9.3f} s  {keys!r}\n" for seconds, keys in self.sent)

@@ -13,7 +13,7 @@ import time
 
 import pyte
 
-from harness.programs import start_environment
+from harness.programs import SentKeys, start_environment
 
 ROWS, COLUMNS = 30, 80
 
@@ -107,6 +107,7 @@ class Terminal:
         if stderr:
             error.close()
         self.pidfd = os.pidfd_open(self.process.pid)
+        self.sent_keys = SentKeys()
         self.screen = Screen(columns, rows)
         self.stream = Stream(self.screen)
         self.eof = False
@@ -171,6 +172,7 @@ class Terminal:
 
     def type(self, text):
         """The keys as typed, "\\r" for Enter; UTF-8 like a terminal sends it."""
+        self.sent_keys.add(text)
         os.write(self.master, text.encode("utf-8"))
 
     def modes(self):

@@ -13,7 +13,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness.programs import probe, start_environment, wait_until
+from harness.programs import SentKeys, probe, start_environment, wait_until
 from harness.terminal import shell_status
 from harness.xvfb import Xvfb
 
@@ -82,6 +82,7 @@ class WindowProgram:
                                             stdout=subprocess.DEVNULL, stderr=err)
         self.pid = self.process.pid
         self.pidfd = os.pidfd_open(self.pid)
+        self.sent_keys = SentKeys()
         self._window = None
 
     @property
@@ -114,6 +115,8 @@ class WindowProgram:
         return self._window
 
     def xdotool(self, *args):
+        if args and args[0] in ("key", "keydown", "keyup", "type"):
+            self.sent_keys.add(" ".join(map(str, args)))
         subprocess.run(["xdotool", *map(str, args)], env=self.session.env(), check=True)
 
     def keys(self, *names, delay=30):
@@ -132,6 +135,7 @@ class WindowProgram:
         while not select.select([self.pidfd], [], [], 0.2)[0]:
             if time.monotonic() >= deadline:
                 raise AssertionError(f"{self.argv[0]} did not end on {name!r} within {timeout} s")
+            self.sent_keys.add(f"key {name}")
             subprocess.run(["xdotool", "key", "--window", self.window(), name], env=self.session.env(),
                            capture_output=True)
 

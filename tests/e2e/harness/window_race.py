@@ -124,6 +124,6 @@ def last_split(path):
     return float(rows[-1].strip("│").split()[2])
 
 
-def lap_rows(path):
+def count_lap_rows(path):
     """The whole lap rows of every table, each ended by CR LF."""
     return sum(1 for line in path.read_bytes().decode("cp437").split("\r\n")[:-1] if LAP_ROW.match(line))
