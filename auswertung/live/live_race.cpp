@@ -149,7 +149,7 @@ LineNews LiveRace::Line(int lane, std::string_view text) {
   fed.end = state.offset + text.size() + 2;
   state.offset = fed.end;
   const std::optional<double> bestBefore = RaceBest();
-  const bool finishedBefore = Finished();
+  const bool closedBefore = state.builder.Current() && state.builder.Current()->closed;
   const std::uint64_t titleBefore = state.builder.Current() ? state.builder.Current()->titleLine : 0;
   analysis::TableBuilder::Result result = state.builder.Feed(fed);
   if (result.ended) {
@@ -176,15 +176,8 @@ LineNews LiveRace::Line(int lane, std::string_view text) {
     const std::int64_t start = clock_() - static_cast<std::int64_t>(std::llround(result.lap->split.value * 1000));
     state.start = state.start ? std::min(*state.start, start) : start;
   }
-  if (!finishedBefore && Finished()) {
-    RaceEnd end;
-    const json winner = Winner(Shown());
-    if (!winner.is_null()) {
-      end.winnerLane = winner["bahn"].get<int>();
-      end.winner = winner["name"].get<std::string>();
-    }
-    news.end = std::move(end);
-  }
+  const analysis::LapTable* current = state.builder.Current();
+  if (current && current->closed && !closedBefore) news.end = EndOf(lane);
   return news;
 }
 
@@ -195,6 +188,33 @@ bool LiveRace::InRace(int lane) const {
   if (other == nullptr || !table->setUp || !other->setUp) return true;
   const std::int64_t apart = table->setUp->Seconds() - other->setUp->Seconds();
   return apart >= -analysis::kPairingSeconds;
+}
+
+std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
+  analysis::Race race;
+  race.lanes[lane] = lanes_[lane].builder.Current();
+  // The other lane's table of the same set-up: its current one, or the one
+  // before when its next table has already begun.
+  const Lane& other = lanes_[1 - lane];
+  for (const analysis::LapTable* candidate :
+       {other.builder.Current(), other.earlier.empty() ? nullptr : &other.earlier.back()}) {
+    if (candidate == nullptr) continue;
+    std::array<std::vector<analysis::LapTable>, 2> pair;
+    pair[lane].push_back(*race.lanes[lane]);
+    pair[1 - lane].push_back(*candidate);
+    if (analysis::PairRaces(pair[0], pair[1]).size() == 1) {
+      race.lanes[1 - lane] = candidate;
+      break;
+    }
+  }
+  if (race.lanes[1 - lane] && !race.lanes[1 - lane]->closed) return std::nullopt;
+  RaceEnd end;
+  const json winner = Winner(race);
+  if (!winner.is_null()) {
+    end.winnerLane = winner["bahn"].get<int>();
+    end.winner = winner["name"].get<std::string>();
+  }
+  return end;
 }
 
 analysis::Race LiveRace::Shown() const {

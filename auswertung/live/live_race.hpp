@@ -29,7 +29,8 @@ struct CountedLap {
   bool newBest = false;
 };
 
-// The race's tables were closed by this line.
+// The race's tables were closed by this line: the last of them, whatever
+// the other log went on with meanwhile.
 struct RaceEnd {
   int winnerLane = 0;  // 1 or 2; 0 for a race without a lap
   std::string winner;  // UTF-8
@@ -77,6 +78,9 @@ class LiveRace {
   // The tables of the race shown.
   analysis::Race Shown() const;
   bool Finished() const;
+  // The end of the race of the lane's table, just closed: nothing while the
+  // other lane's table of that race is still open.
+  std::optional<RaceEnd> EndOf(int lane) const;
   std::optional<double> RaceBest() const;
   const Overview& Races() const;
 

@@ -158,17 +158,17 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   feed(0, {Row(3, 11.5, 35.0)});
   EXPECT_EQ(state()["ziel"]["noch"], 0);
   EXPECT_FALSE(feed(0, Summary(" 11.000", " 11.667")).end);  // one lane closed is no end yet
+  EXPECT_EQ(state()["sieger"], nullptr);
+  // The first log may already hold the next set-up when the second one's
+  // close is read: the end is still race 1's.
+  feed(0, Header("Cem", "05:10:00"));
   const LineNews end = feed(1, Summary(" 13.000", " 13.000"));
   ASSERT_TRUE(end.end);
   EXPECT_EQ(end.end->winnerLane, 1);
   EXPECT_EQ(end.end->winner, "Anna");
-  EXPECT_EQ(state()["beendet"], true);
-  EXPECT_EQ(state()["sieger"], json::parse(R"({"bahn":1,"name":"Anna"})"));
-  EXPECT_EQ(state()["vorher"], nullptr);
 
   // The next set-up: race 2, and until its first lap the page has race 1's
   // result to show.
-  feed(0, Header("Cem", "05:10:00"));
   feed(1, Header("Dora", "05:10:01"));
   const json next = state();
   EXPECT_EQ(next["rennen"]["nummer"], 2);
@@ -177,11 +177,13 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   EXPECT_EQ(next["vorher"], json::parse(R"({"nummer":1,"datum":"24.12.2026 05:00:00","sieger":{"bahn":1,"name":"Anna"},
       "bahnen":[{"name":"Anna","runden":3,"beste":11.0},{"name":"Bert","runden":1,"beste":13.0}]})"));
 
-  // A race closed without a lap has no winner to call.
+  // A race closed without a lap has no winner to call, nor to show.
   EXPECT_FALSE(feed(0, Summary("%1000.000", "  0.000")).end);
   const LineNews empty = feed(1, Summary("%1000.000", "  0.000"));
   ASSERT_TRUE(empty.end);
   EXPECT_EQ(empty.end->winnerLane, 0);
+  EXPECT_EQ(state()["beendet"], true);
+  EXPECT_EQ(state()["sieger"], nullptr);
 }
 
 // A new best lap is the race's best so far, on either lane: a lap that beats
