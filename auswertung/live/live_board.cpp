@@ -30,6 +30,9 @@ constexpr const char* kProgram = "rundomat-auswertung live: ";
 // inotify says when the logs change; this look at them regardless covers
 // file systems that do not tell.
 constexpr int kLookAnywayMs = 1000;
+// One routine call waits behind the one spoken: with laps of a second or two
+// a call is then never more than about two calls behind its lap.
+constexpr std::size_t kWaitingRoutineCalls = 1;
 
 std::string PortProblem(const std::error_code& error, const LiveOptions& options) {
   const std::string where = options.address + ":" + std::to_string(options.port);
@@ -103,7 +106,7 @@ bool StartSpeech(const LiveOptions& options, std::ostream& err, std::unique_ptr<
       files ? std::move(files) : MakeDeviceOutput(rate, [&err](const std::string& notice) {
         err << kProgram << notice << std::endl;
       });
-  speech = std::make_unique<SpeechQueue>(std::move(voice), std::move(output));
+  speech = std::make_unique<SpeechQueue>(std::move(voice), std::move(output), kWaitingRoutineCalls);
   return true;
 }
 

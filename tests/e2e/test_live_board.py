@@ -17,7 +17,7 @@ import time
 
 import pytest
 
-from harness import race
+from harness import lap_logs, race
 from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.lap_logs import ROW_FIELDS, TITLE_START
@@ -400,3 +400,32 @@ def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_pa
     assert status == 0
     # Told before the page's address, and once, however often the board looked.
     assert err == f"rundomat-auswertung live: {log}: {reason}; die Bahn bleibt leer, bis dort eine lesbare Datei steht.\n"
+
+
+def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(tmp_path):
+    """Without any sound device or server the calls still go into the folder,
+    silently; a read-only folder is one line on stderr at the start, status 1."""
+    scratch = tmp_path / "dev"
+    scratch.mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    log = tmp_path / "f1.rnd"
+    log.write_bytes(lap_logs.table("Cem", "12-24-2026", "05:00:00", [12.0], summary=False))
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken, wrapper=with_mounts(own_dev(scratch, []), []), env=env)
+    try:
+        with open(log, "ab") as f:
+            f.write((lap_logs.lap_row(2, 13.0, 25.0) + "\r\n").encode("cp437"))
+        wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 2")
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert (status, err) == (0, "")
+
+    read_only = with_mounts(f"mount --bind '{spoken}' '{spoken}'\nmount -o remount,bind,ro '{spoken}'", [])
+    refused = subprocess.run([*read_only, str(program("rundomat-auswertung")), "live", "--port", "0",
+                              "--ansage-ordner", str(spoken), str(tmp_path)],
+                             capture_output=True, text=True, timeout=15)
+    assert (refused.returncode, refused.stdout) == (1, "")
+    assert refused.stderr == (f"rundomat-auswertung live: Ordner {spoken} kann nicht beschrieben werden "
+                              "(Read-only file system).\n")

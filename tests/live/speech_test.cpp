@@ -64,7 +64,8 @@ std::string Samples(const std::string& wave) {
 }
 
 std::string EspeakProgramSamples(const std::string& text) {
-  const std::string command = "espeak-ng -v de --stdout \"" + text + "\"";
+  const std::string command =
+      "espeak-ng -v de -s " + std::to_string(kWordsPerMinute) + " --stdout \"" + text + "\"";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string wave;
   char buffer[4096];
