@@ -34,6 +34,7 @@ CommandRun SetUpLive(CLI::App& sub) {
   auto lapTarget = std::make_shared<std::uint64_t>(0);
   AddNumberOption(sub, "--runden", *lapTarget, {1, 999999, "1 bis 999999"}, "N",
                   "die Runden, über die das Rennen geht: die Seite zeigt, wie viele noch fehlen");
+  AddMinimumLapOption(sub, options->minimumLap);
   return [options, callsFolder, lapTarget](const Invocation& call) {
     options->logs = {call.paths.lanes[0].path, call.paths.lanes[1].path};
     if (!callsFolder->empty()) options->callsFolder = *callsFolder;

@@ -132,7 +132,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
 
   std::unique_ptr<SpeechQueue> speech;
   if ((options.speak || options.callsFolder) && !StartSpeech(options, err, speech)) return 1;
-  LiveRace race(options.lapTarget);
+  LiveRace race(options.lapTarget, options.minimumLap);
   const BoardServerLimits limits;
   EventHub hub(limits.eventClients);
   // Laps are called out as they are counted: not what the logs held at the

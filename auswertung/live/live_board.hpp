@@ -21,6 +21,8 @@ struct LiveOptions {
   std::optional<std::filesystem::path> callsFolder;
   // The laps the race is driven over, for the laps to go on the page.
   std::optional<std::uint64_t> lapTarget;
+  // A lap under this many seconds is a double press of the lap key; 0: none.
+  double minimumLap = 0;
 };
 
 // The exit status: 0 after a signal, 1 when a folder cannot be watched, the

@@ -33,7 +33,7 @@ json Count(double laps) {
   return json(laps);
 }
 
-json LaneJson(const analysis::LapTable& table) {
+json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses) {
   json times = json::array();
   for (const analysis::LapRow& row : table.laps) times.push_back({Time(row.lapTime.value), Time(row.split.value)});
   const bool anyLap = table.standings.rows > 0;
@@ -47,6 +47,7 @@ json LaneJson(const analysis::LapTable& table) {
       {"zwischenzeit", anyLap ? Time(table.standings.splitTime) : json(nullptr)},
       {"abgeschlossen", table.closed},
       {"zeiten", std::move(times)},
+      {"doppeldruecke", doublePresses},
       {"fuehrt", false},
       {"abstand", nullptr},
   };
@@ -127,8 +128,8 @@ json AxisJson(const std::array<const analysis::LapTable*, 2>& tables) {
 
 }  // namespace
 
-LiveRace::LiveRace(std::optional<std::uint64_t> lapTarget, Clock clock)
-    : lapTarget_(lapTarget), clock_(std::move(clock)) {}
+LiveRace::LiveRace(std::optional<std::uint64_t> lapTarget, double minimumLap, Clock clock)
+    : lapTarget_(lapTarget), minimumLap_(minimumLap), clock_(std::move(clock)) {}
 
 std::int64_t LiveRace::SystemClock() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -149,41 +150,64 @@ LineNews LiveRace::Line(int lane, std::string_view text) {
   fed.end = state.offset + text.size() + 2;
   state.offset = fed.end;
   const std::optional<double> bestBefore = RaceBest();
-  const bool closedBefore = state.builder.Current() && state.builder.Current()->closed;
+  const bool closedBefore = state.counted && state.counted->closed;
   const std::uint64_t titleBefore = state.builder.Current() ? state.builder.Current()->titleLine : 0;
-  analysis::TableBuilder::Result result = state.builder.Feed(fed);
-  if (result.ended) {
-    result.ended->laps.clear();
-    state.earlier.push_back(std::move(*result.ended));
+  const analysis::TableBuilder::Result result = state.builder.Feed(fed);
+  if (result.ended && state.counted) {
+    state.earlier.push_back(std::move(*state.counted));
+    state.earlier.back().laps.clear();
   }
   if (state.builder.Current() && state.builder.Current()->titleLine != titleBefore) {
+    state.counted.emplace();
+    state.folder = analysis::DoublePressFolder(minimumLap_);
     state.start.reset();
     overview_.reset();
   }
 
   LineNews news;
-  if (result.lap) {
-    const analysis::LapTable& table = *state.builder.Current();
+  std::optional<analysis::FoldedLap> folded;
+  if (result.lap) folded = state.folder.Add(*result.lap);
+  if (folded) {
+    state.counted->laps.push_back(folded->row);
+    state.counted->standings.Add(folded->row);
+  }
+  if (state.counted) KeepCounted(state);
+  if (folded) {
     CountedLap lap;
     lap.lane = lane;
-    lap.name = Cp437ToUtf8(table.name);
-    lap.lap = static_cast<std::uint64_t>(std::max(0.0, result.lap->lap.value));
-    lap.lapTime = result.lap->lapTime.value;
+    lap.name = Cp437ToUtf8(state.counted->name);
+    lap.lap = static_cast<std::uint64_t>(std::max(0.0, folded->row.lap.value));
+    lap.lapTime = folded->row.lapTime.value;
     lap.newBest = InRace(lane) && bestBefore && lap.lapTime < *bestBefore;
     news.lap = std::move(lap);
+  }
+  if (result.lap) {
     // The laps read at once (a log that was there before) place the start
     // by the last of them; laps read as they come keep the earliest start.
     const std::int64_t start = clock_() - static_cast<std::int64_t>(std::llround(result.lap->split.value * 1000));
     state.start = state.start ? std::min(*state.start, start) : start;
   }
-  const analysis::LapTable* current = state.builder.Current();
-  if (current && current->closed && !closedBefore) news.end = EndOf(lane);
+  if (state.counted && state.counted->closed && !closedBefore) news.end = EndOf(lane);
   return news;
 }
 
+void LiveRace::KeepCounted(Lane& lane) const {
+  analysis::LapTable& counted = *lane.counted;
+  std::vector<analysis::LapRow> laps = std::move(counted.laps);
+  const analysis::RowStandings standings = counted.standings;
+  counted = *lane.builder.Current();
+  counted.laps = std::move(laps);
+  counted.standings = standings;
+  // The summary's figures count the double presses as laps.
+  if (lane.folder.DoublePresses() > 0) {
+    counted.loggedBest.reset();
+    counted.loggedMean.reset();
+  }
+}
+
 bool LiveRace::InRace(int lane) const {
-  const analysis::LapTable* table = lanes_[lane].builder.Current();
-  const analysis::LapTable* other = lanes_[1 - lane].builder.Current();
+  const analysis::LapTable* table = lanes_[lane].counted ? &*lanes_[lane].counted : nullptr;
+  const analysis::LapTable* other = lanes_[1 - lane].counted ? &*lanes_[1 - lane].counted : nullptr;
   if (table == nullptr) return false;
   if (other == nullptr || !table->setUp || !other->setUp) return true;
   const std::int64_t apart = table->setUp->Seconds() - other->setUp->Seconds();
@@ -192,12 +216,12 @@ bool LiveRace::InRace(int lane) const {
 
 std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
   analysis::Race race;
-  race.lanes[lane] = lanes_[lane].builder.Current();
+  race.lanes[lane] = &*lanes_[lane].counted;
   // The other lane's table of the same set-up: its current one, or the one
   // before when its next table has already begun.
   const Lane& other = lanes_[1 - lane];
   for (const analysis::LapTable* candidate :
-       {other.builder.Current(), other.earlier.empty() ? nullptr : &other.earlier.back()}) {
+       {other.counted ? &*other.counted : nullptr, other.earlier.empty() ? nullptr : &other.earlier.back()}) {
     if (candidate == nullptr) continue;
     std::array<std::vector<analysis::LapTable>, 2> pair;
     pair[lane].push_back(*race.lanes[lane]);
@@ -219,7 +243,7 @@ std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
 
 analysis::Race LiveRace::Shown() const {
   analysis::Race race;
-  for (int lane = 0; lane < 2; ++lane) race.lanes[lane] = InRace(lane) ? lanes_[lane].builder.Current() : nullptr;
+  for (int lane = 0; lane < 2; ++lane) race.lanes[lane] = InRace(lane) ? &*lanes_[lane].counted : nullptr;
   return race;
 }
 
@@ -227,7 +251,7 @@ bool LiveRace::Finished() const {
   bool any = false;
   for (int lane = 0; lane < 2; ++lane) {
     if (!InRace(lane)) continue;
-    if (!lanes_[lane].builder.Current()->closed) return false;
+    if (!lanes_[lane].counted->closed) return false;
     any = true;
   }
   return any;
@@ -237,7 +261,7 @@ std::optional<double> LiveRace::RaceBest() const {
   std::optional<double> best;
   for (int lane = 0; lane < 2; ++lane) {
     if (!InRace(lane)) continue;
-    const analysis::RowStandings& standings = lanes_[lane].builder.Current()->standings;
+    const analysis::RowStandings& standings = lanes_[lane].counted->standings;
     if (standings.rows > 0 && (!best || standings.bestLap < *best)) best = standings.bestLap;
   }
   return best;
@@ -248,7 +272,7 @@ const LiveRace::Overview& LiveRace::Races() const {
   std::array<std::vector<analysis::LapTable>, 2> tables;
   for (int lane = 0; lane < 2; ++lane) {
     tables[lane] = lanes_[lane].earlier;
-    if (const analysis::LapTable* current = lanes_[lane].builder.Current()) {
+    if (const std::optional<analysis::LapTable>& current = lanes_[lane].counted) {
       tables[lane].push_back(*current);
       tables[lane].back().laps.clear();
     }
@@ -275,7 +299,7 @@ std::string LiveRace::StateJson() const {
       lanes.push_back(nullptr);
       continue;
     }
-    lanes.push_back(LaneJson(*table));
+    lanes.push_back(LaneJson(*table, lanes_[lane].folder.DoublePresses()));
     if (race.is_null() && table->setUp) race = {{"datum", table->setUp->GermanText()}};
     if (const auto& laneStart = lanes_[lane].start) start = start ? std::min(*start, *laneStart) : *laneStart;
     if (table->standings.rows > 0) leaderLaps = std::max(leaderLaps, table->LapsDriven());

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/double_presses.hpp"
 #include "analysis/races.hpp"
 #include "analysis/table_builder.hpp"
 
@@ -46,8 +47,10 @@ class LiveRace {
  public:
   // Milliseconds since 1970 on the clock the page reads too.
   using Clock = std::function<std::int64_t()>;
-  // `lapTarget`: the laps the race is driven over, when known.
-  explicit LiveRace(std::optional<std::uint64_t> lapTarget = std::nullopt, Clock clock = SystemClock);
+  // `lapTarget`: the laps the race is driven over, when known. A lap under
+  // `minimumLap` seconds is a double press: its time joins the next lap.
+  explicit LiveRace(std::optional<std::uint64_t> lapTarget = std::nullopt, double minimumLap = 0,
+                    Clock clock = SystemClock);
 
   // The lane's log is read again from its first line.
   void Restart(int lane);
@@ -61,10 +64,14 @@ class LiveRace {
 
  private:
   struct Lane {
-    analysis::TableBuilder builder{true};
+    analysis::TableBuilder builder{false};
+    analysis::DoublePressFolder folder{0};
+    // The current table as counted: its laps with the double presses taken
+    // out, and the standings of those.
+    std::optional<analysis::LapTable> counted;
     std::uint64_t lines = 0;
     std::uint64_t offset = 0;
-    // The tables before the current one, without their laps.
+    // The tables before the current one as counted, without their laps.
     std::vector<analysis::LapTable> earlier;
     // The race's start on the clock as the laps read so far place it.
     std::optional<std::int64_t> start;
@@ -73,6 +80,8 @@ class LiveRace {
     std::uint64_t number = 0;       // 0 before the first table
     std::string previous = "null";  // the race before, as JSON
   };
+  // Takes the read table's title, date and summary into the counted one.
+  void KeepCounted(Lane& lane) const;
   // Whether the lane's table belongs to the race shown.
   bool InRace(int lane) const;
   // The tables of the race shown.
@@ -85,6 +94,7 @@ class LiveRace {
   const Overview& Races() const;
 
   std::optional<std::uint64_t> lapTarget_;
+  double minimumLap_;
   Clock clock_;
   std::array<Lane, 2> lanes_;
   // The races' numbering changes only with a new table, so it is kept.

@@ -130,7 +130,7 @@ TEST_F(LiveRaceTest, TimesAreRoundedToTheThousandth) {
 // of the same logs.
 TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   std::int64_t now = 1'000'000;
-  LiveRace race(3, [&now] { return now; });
+  LiveRace race(3, 0, [&now] { return now; });
   const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
     LineNews last;
     for (const std::string& line : lines) {
@@ -208,6 +208,32 @@ TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
   EXPECT_EQ(State()["achse"], json::parse(R"({"min":1.0,"max":3.5,"rundenSchritte":[1,2,5],"marken":[
       {"wert":1.0,"text":"1,0"},{"wert":1.5,"text":"1,5"},{"wert":2.0,"text":"2,0"},{"wert":2.5,"text":"2,5"},
       {"wert":3.0,"text":"3,0"},{"wert":3.5,"text":"3,5"}]})"));
+}
+
+// With a shortest lap, a double press is no lap: its time joins the next
+// one, it is never a best lap nor called, and the summary's best (the
+// press) is not shown.
+TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
+  LiveRace race(std::nullopt, 1.0);
+  std::vector<CountedLap> laps;
+  for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(0, line);
+  for (const std::string& line : std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148),
+                                                          Row(3, 11.852, 24.0), Row(4, 11.5, 35.5)}) {
+    if (auto lap = race.Line(0, line).lap) laps.push_back(*lap);
+  }
+  for (const std::string& line : Summary("  0.148", "  8.875")) (void)race.Line(0, line);
+  ASSERT_EQ(laps.size(), 3u);
+  EXPECT_EQ(laps[1].lap, 2u);
+  EXPECT_DOUBLE_EQ(laps[1].lapTime, 12.0);
+  EXPECT_FALSE(laps[1].newBest);
+  EXPECT_TRUE(laps[2].newBest);
+  const json lane = json::parse(race.StateJson())["bahnen"][0];
+  EXPECT_EQ(lane["runden"], 3);
+  EXPECT_EQ(lane["zeiten"], json::parse("[[12.0,12.0],[12.0,24.0],[11.5,35.5]]"));
+  EXPECT_EQ(lane["beste"], 11.5);
+  EXPECT_EQ(lane["besteRunde"], 3);
+  EXPECT_EQ(lane["mittel"], 11.833);
+  EXPECT_EQ(lane["doppeldruecke"], 1);
 }
 
 TEST_F(LiveRaceTest, ARestartedLaneIsReadAgainFromNothing) {
