@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kOutlierRatio = 2.0;
 constexpr double kMostOutliers = 0.25;  // share of the values that may be clipped
+constexpr std::size_t kFewestWithOutliers = 5;
 constexpr double kPadding = 0.08;       // room above and below the values, of their span
 constexpr double kEpsilon = 1e-9;
 
@@ -57,10 +58,9 @@ InlierRange FindInliers(std::span<const double> values) {
   const double median = Median(finite);
   double low = finite.front();
   double high = finite.back();
-  if (median > 0) {
-    const double lowest = median / kOutlierRatio;
+  if (median > 0 && finite.size() >= kFewestWithOutliers) {
     const double highest = median * kOutlierRatio;
-    const auto first = std::lower_bound(finite.begin(), finite.end(), lowest);
+    const auto first = std::lower_bound(finite.begin(), finite.end(), 0.0);
     const auto last = std::upper_bound(finite.begin(), finite.end(), highest);
     const auto clipped = static_cast<double>(finite.size()) - static_cast<double>(last - first);
     if (clipped <= kMostOutliers * static_cast<double>(finite.size())) {
@@ -88,6 +88,18 @@ ValueAxis NiceValueAxis(double low, double high, int targetTicks) {
   const Step step = NiceStep((high - low) / std::max(1, targetTicks), false);
   return {std::floor(low / step.value + kEpsilon) * step.value,
           std::ceil(high / step.value - kEpsilon) * step.value, step.value, step.decimals};
+}
+
+ValueAxis LapTimeAxis(std::span<const double> values, int targetTicks) {
+  const InlierRange inliers = FindInliers(values);
+  return inliers.empty ? NiceValueAxis(0, 10, targetTicks) : NiceValueAxis(inliers.low, inliers.high, targetTicks);
+}
+
+std::vector<double> TickValues(const ValueAxis& axis) {
+  std::vector<double> ticks;
+  const auto steps = static_cast<int>(std::lround((axis.max - axis.min) / axis.step));
+  for (int i = 0; i <= steps; ++i) ticks.push_back(axis.min + axis.step * i);
+  return ticks;
 }
 
 int CountStep(int last, int targetTicks) {

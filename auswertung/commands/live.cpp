@@ -1,6 +1,7 @@
 // live: the race being driven as a web page for the spectators, kept up to
 // date as the race programs write the logs, and the laps called out.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -30,9 +31,14 @@ CommandRun SetUpLive(CLI::App& sub) {
                      if (!std::filesystem::is_directory(status)) ThrowWrongValue(option, folder, "ist kein Ordner", kFolder);
                      *callsFolder = folder;
                    });
-  return [options, callsFolder](const Invocation& call) {
+  auto lapTarget = std::make_shared<std::uint64_t>(0);
+  AddNumberOption(sub, "--runden", *lapTarget, {1, 999999, "1 bis 999999"}, "N",
+                  "die Runden, über die das Rennen geht: die Seite zeigt, wie viele noch fehlen");
+  AddMinimumLapOption(sub, options->minimumLap);
+  return [options, callsFolder, lapTarget](const Invocation& call) {
     options->logs = {call.paths.lanes[0].path, call.paths.lanes[1].path};
     if (!callsFolder->empty()) options->callsFolder = *callsFolder;
+    if (*lapTarget != 0) options->lapTarget = *lapTarget;
     return live::RunLiveBoard(*options, call.out, call.err);
   };
 }

@@ -3,12 +3,17 @@
 #include <alsa/asoundlib.h>
 #include <pcaudiolib/audio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace rundomat::live {
@@ -80,9 +85,43 @@ void WriteWave(const std::filesystem::path& path, const Utterance& utterance) {
   for (std::int16_t sample : utterance.samples) PutLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
 }
 
+// The highest call number of the NNNN.wav files in the folder, 0 for none.
+int LastCallNumber(const std::filesystem::path& folder) {
+  int last = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    const std::string name = entry.path().filename().string();
+    const std::string digits = name.substr(0, name.size() - 4);
+    if (name.size() < 8 || !name.ends_with(".wav") || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    last = std::max(last, std::stoi(digits));
+  }
+  return last;
+}
+
+// Whether a file can be made in the folder and its index appended to; the
+// reason when not.
+std::optional<std::string> UnwritableFolder(const std::filesystem::path& folder) {
+  std::string probe = (folder / ".rundomat-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  const std::filesystem::path index = folder / "ansagen.txt";
+  std::error_code ignored;
+  if (std::filesystem::exists(index, ignored) && ::access(index.c_str(), W_OK) != 0) {
+    return "ansagen.txt: " + std::string(std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+// Goes on after the calls already in the folder, so that a second evening
+// in the same folder keeps the first one's files and index.
 class WaveFilesOutput final : public AudioOutput {
  public:
-  explicit WaveFilesOutput(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  explicit WaveFilesOutput(std::filesystem::path folder) : folder_(std::move(folder)), count_(LastCallNumber(folder_)) {}
   void Play(const Utterance& utterance) override {
     std::array<char, 16> name{};
     std::snprintf(name.data(), name.size(), "%04d.wav", ++count_);
@@ -97,7 +136,7 @@ class WaveFilesOutput final : public AudioOutput {
 
  private:
   std::filesystem::path folder_;
-  int count_ = 0;
+  int count_;
 };
 
 }  // namespace
@@ -116,7 +155,11 @@ std::unique_ptr<AudioOutput> MakeDeviceOutput(int sampleRate, const std::functio
   return std::make_unique<SilentOutput>();
 }
 
-std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder) {
+std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder, std::string& problem) {
+  if (const std::optional<std::string> reason = UnwritableFolder(folder)) {
+    problem = "Ordner " + folder.string() + " kann nicht beschrieben werden (" + *reason + ")";
+    return nullptr;
+  }
   return std::make_unique<WaveFilesOutput>(folder);
 }
 

@@ -16,8 +16,10 @@ namespace rundomat::live {
 // is told once and the calls stay silent.
 std::unique_ptr<AudioOutput> MakeDeviceOutput(int sampleRate, const std::function<void(const std::string&)>& notice);
 
-// Call N as NNNN.wav in `folder`, and a line "NNNN.wav<TAB>text" in its
-// ansagen.txt once the call has been heard.
-std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder);
+// Call N as NNNN.wav in `folder`, numbered on after the highest already
+// there, and a line "NNNN.wav<TAB>text" appended to its ansagen.txt once the
+// call has been heard. nullptr and the reason in `problem` (German) when the
+// folder cannot be written.
+std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder, std::string& problem);
 
 }  // namespace rundomat::live

@@ -44,6 +44,7 @@ std::unique_ptr<Voice> MakeGermanVoice(std::string& problem) {
   espeak_ng_STATUS status = espeak_ng_Initialize(&context);
   if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
   if (status == ENS_OK) status = espeak_ng_SetVoiceByName("de");
+  if (status == ENS_OK) status = espeak_ng_SetParameter(espeakRATE, kWordsPerMinute, 0);
   if (status != ENS_OK) {
     problem = StatusText(status);
     espeak_ng_ClearErrorContext(&context);

@@ -9,6 +9,10 @@
 
 namespace rundomat::live {
 
+// Faster than espeak-ng's 175, so that more laps of a fast race get their
+// call; still clear for a name and a time.
+inline constexpr int kWordsPerMinute = 220;
+
 // The voice, or nullptr with the reason in `problem` when espeak-ng or its
 // German voice cannot be loaded. espeak-ng keeps one state per process: make
 // one voice at a time.

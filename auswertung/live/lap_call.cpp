@@ -3,19 +3,40 @@
 #include <cmath>
 
 namespace rundomat::live {
+namespace {
 
-std::string LapCallText(const std::string& name, std::uint64_t lap, double lapTime, bool newBest) {
+std::string SaidTime(double lapTime) {
   // The log holds thousandths; rounding from them keeps 12.345 at 12,35.
   const long long thousandths = std::llround(std::fabs(lapTime) * 1000);
   const long long hundredths = (thousandths + 5) / 10;
   std::string decimals = std::to_string(hundredths % 100);
   if (decimals.size() == 1) decimals.insert(0, "0");
-  std::string text = name.empty() ? std::string() : name + ", ";
-  text += "Runde " + std::to_string(lap) + ", ";
-  if (lapTime < 0 && hundredths != 0) text += "minus ";
-  text += std::to_string(hundredths / 100) + " Komma " + decimals;
-  if (newBest) text += ", neue Bestzeit";
-  return text;
+  const std::string sign = lapTime < 0 && hundredths != 0 ? "minus " : "";
+  return sign + std::to_string(hundredths / 100) + " Komma " + decimals;
+}
+
+// Without a name the lane says who it is.
+std::string Who(const std::string& name, int lane) {
+  return name.empty() ? "Bahn " + std::to_string(lane) : name;
+}
+
+}  // namespace
+
+std::vector<Call> CallsFor(const LineNews& news) {
+  std::vector<Call> calls;
+  if (news.lap) {
+    const CountedLap& lap = *news.lap;
+    const std::string who = Who(lap.name, lap.lane + 1);
+    if (lap.newBest) {
+      calls.push_back({who + ", neue Bestzeit, " + SaidTime(lap.lapTime), CallKind::kNews});
+    } else {
+      calls.push_back({who + ", " + SaidTime(lap.lapTime), CallKind::kRoutine});
+    }
+  }
+  if (news.end && news.end->winnerLane != 0) {
+    calls.push_back({Who(news.end->winner, news.end->winnerLane) + " gewinnt", CallKind::kNews});
+  }
+  return calls;
 }
 
 }  // namespace rundomat::live

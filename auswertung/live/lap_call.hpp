@@ -1,13 +1,23 @@
 #pragma once
-// What is said for a counted lap: "Anna, Runde 3, 12 Komma 34", and
-// ", neue Bestzeit" after it when the lap beat the best of the laps before.
+// What is said for a line of the logs: a lap as "Anna, 12 Komma 34", a lap
+// that is the race's best so far as "Anna, neue Bestzeit, 11 Komma 20", and
+// the winner when the race is closed, "Anna gewinnt".
 
-#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "auswertung/live/live_race.hpp"
+#include "auswertung/live/speech_queue.hpp"
 
 namespace rundomat::live {
 
-// `name` as UTF-8; the lap time is said to the hundredth, rounded.
-std::string LapCallText(const std::string& name, std::uint64_t lap, double lapTime, bool newBest);
+struct Call {
+  std::string text;  // UTF-8
+  CallKind kind = CallKind::kRoutine;
+};
+
+// The lap time is said to the hundredth, rounded. A best lap and the winner
+// are news, every other lap routine.
+std::vector<Call> CallsFor(const LineNews& news);
 
 }  // namespace rundomat::live

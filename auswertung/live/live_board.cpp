@@ -30,6 +30,9 @@ constexpr const char* kProgram = "rundomat-auswertung live: ";
 // inotify says when the logs change; this look at them regardless covers
 // file systems that do not tell.
 constexpr int kLookAnywayMs = 1000;
+// One routine call waits behind the one spoken: with laps of a second or two
+// a call is then never more than about two calls behind its lap.
+constexpr std::size_t kWaitingRoutineCalls = 1;
 
 std::string PortProblem(const std::error_code& error, const LiveOptions& options) {
   const std::string where = options.address + ":" + std::to_string(options.port);
@@ -79,21 +82,32 @@ std::string FolderProblem(const WatchError& error) {
   return folder + " kann nicht beobachtet werden: " + std::strerror(error.error) + ".";
 }
 
-std::unique_ptr<SpeechQueue> StartSpeech(const LiveOptions& options, std::ostream& err) {
+// The calls' queue, or nullptr when there is no voice (said on `err`); false
+// when the folder for the calls cannot be written.
+bool StartSpeech(const LiveOptions& options, std::ostream& err, std::unique_ptr<SpeechQueue>& speech) {
+  std::unique_ptr<AudioOutput> files;
+  if (options.callsFolder) {
+    std::string problem;
+    files = MakeWaveFilesOutput(*options.callsFolder, problem);
+    if (!files) {
+      err << kProgram << problem << "." << std::endl;
+      return false;
+    }
+  }
   std::string problem;
   std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
   if (!voice) {
     err << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
               << std::endl;
-    return nullptr;
+    return true;
   }
   const int rate = voice->SampleRate();
   std::unique_ptr<AudioOutput> output =
-      options.callsFolder ? MakeWaveFilesOutput(*options.callsFolder)
-                          : MakeDeviceOutput(rate, [&err](const std::string& notice) {
-                              err << kProgram << notice << std::endl;
-                            });
-  return std::make_unique<SpeechQueue>(std::move(voice), std::move(output));
+      files ? std::move(files) : MakeDeviceOutput(rate, [&err](const std::string& notice) {
+        err << kProgram << notice << std::endl;
+      });
+  speech = std::make_unique<SpeechQueue>(std::move(voice), std::move(output), kWaitingRoutineCalls);
+  return true;
 }
 
 }  // namespace
@@ -116,10 +130,11 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     return 1;
   }
 
-  LiveRace race;
+  std::unique_ptr<SpeechQueue> speech;
+  if ((options.speak || options.callsFolder) && !StartSpeech(options, err, speech)) return 1;
+  LiveRace race(options.lapTarget, options.minimumLap);
   const BoardServerLimits limits;
   EventHub hub(limits.eventClients);
-  std::unique_ptr<SpeechQueue> speech;
   // Laps are called out as they are counted: not what the logs held at the
   // start, nor what a replaced or rewritten log holds when it is read again.
   std::array<bool, 2> replaying = {true, true};
@@ -134,10 +149,9 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
       },
       [&](int lane, std::string_view line) {
         changed = true;
-        const std::optional<CountedLap> lap = race.Line(lane, line);
-        if (lap && !replaying[lane] && speech) {
-          speech->Say(LapCallText(lap->name, lap->lap, lap->lapTime, lap->newBest));
-        }
+        const LineNews news = race.Line(lane, line);
+        if (replaying[lane] || !speech) return;
+        for (Call& call : CallsFor(news)) speech->Say(std::move(call.text), call.kind);
       },
       [&](int lane, const Unreadable& why) { err << kProgram << LogProblem(options.logs[lane], why) << std::endl; },
   };
@@ -155,7 +169,6 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     err << kProgram << PortProblem(error, options) << std::endl;
     return 1;
   }
-  if (options.speak || options.callsFolder) speech = StartSpeech(options, err);
   std::thread serving([&] { server.Serve(); });
   TellPageAddresses(options, server.Port(), out);
 

@@ -4,6 +4,7 @@
 // or SIGTERM; never writes to the logs.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -18,10 +19,14 @@ struct LiveOptions {
   bool speak = false;
   // Calls go as WAV files into this folder instead of to the sound device.
   std::optional<std::filesystem::path> callsFolder;
+  // The laps the race is driven over, for the laps to go on the page.
+  std::optional<std::uint64_t> lapTarget;
+  // A lap under this many seconds is a double press of the lap key; 0: none.
+  double minimumLap = 0;
 };
 
-// The exit status: 0 after a signal, 1 when a folder cannot be watched or
-// the address and port cannot be taken. The address of the page goes to
+// The exit status: 0 after a signal, 1 when a folder cannot be watched, the
+// calls' folder cannot be written or the address and port cannot be taken. The address of the page goes to
 // `out`, problems to `err`, one line each.
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,9 +1,11 @@
 #include "auswertung/live/live_race.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "analysis/races.hpp"
+#include "auswertung/chart/axis.hpp"
 #include "platform/cp437.hpp"
 
 namespace rundomat::live {
@@ -11,7 +13,18 @@ namespace {
 
 using nlohmann::json;
 
-json Number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
+// About this many value ticks fit the page's chart on a television and on a
+// phone alike.
+constexpr int kValueTicks = 5;
+// The most lap-number ticks the page's chart may want, for the widest screen.
+constexpr int kMostLapTicks = 20;
+
+// Every time in the state as the log holds it: to the thousandth.
+double Thousandths(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+json Time(double seconds) { return json(Thousandths(seconds)); }
+
+json Time(const std::optional<double>& seconds) { return seconds ? Time(*seconds) : json(nullptr); }
 
 // A lap count as a whole number where it is one (the log may hold it in
 // exponent form, rounded).
@@ -20,20 +33,21 @@ json Count(double laps) {
   return json(laps);
 }
 
-json LaneJson(const analysis::LapTable& table) {
+json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses) {
   json times = json::array();
-  for (const analysis::LapRow& row : table.laps) times.push_back({row.lapTime.value, row.split.value});
-  const bool anyLap = !table.laps.empty();
+  for (const analysis::LapRow& row : table.laps) times.push_back({Time(row.lapTime.value), Time(row.split.value)});
+  const bool anyLap = table.standings.rows > 0;
   return {
       {"name", Cp437ToUtf8(table.name)},
       {"runden", anyLap ? Count(table.standings.lapsDriven) : json(0)},
-      {"letzte", anyLap ? json(table.standings.lastLap) : json(nullptr)},
-      {"beste", Number(table.BestLap())},
+      {"letzte", anyLap ? Time(table.standings.lastLap) : json(nullptr)},
+      {"beste", Time(table.BestLap())},
       {"besteRunde", table.standings.bestRow},
-      {"mittel", Number(table.MeanLap())},
-      {"zwischenzeit", anyLap ? json(table.standings.splitTime) : json(nullptr)},
+      {"mittel", Time(table.MeanLap())},
+      {"zwischenzeit", anyLap ? Time(table.standings.splitTime) : json(nullptr)},
       {"abgeschlossen", table.closed},
       {"zeiten", std::move(times)},
+      {"doppeldruecke", doublePresses},
       {"fuehrt", false},
       {"abstand", nullptr},
   };
@@ -54,18 +68,80 @@ void SetGap(json& lane0, json& lane1, const analysis::LapTable& t0, const analys
   if (n0 == 0) return;
   const double s0 = t0.laps.back().split.value;
   const double s1 = t1.laps.back().split.value;
-  if (s0 == s1) return;
+  if (Thousandths(s0) == Thousandths(s1)) return;
   json& leader = s0 < s1 ? lane0 : lane1;
   json& behind = s0 < s1 ? lane1 : lane0;
   leader["fuehrt"] = true;
-  behind["abstand"] = {{"sekunden", std::fabs(s0 - s1)}};
+  behind["abstand"] = {{"sekunden", Time(std::fabs(s0 - s1))}};
+}
+
+// The winner as the race program declares it; a race without a lap has none.
+json Winner(const analysis::Race& race) {
+  if (race.LapsDriven(1) <= 0 && race.LapsDriven(2) <= 0) return nullptr;
+  const int lane = race.Leader();
+  const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+  return {{"bahn", lane}, {"name", table ? Cp437ToUtf8(table->name) : std::string()}};
+}
+
+json ResultJson(const analysis::Race& race) {
+  json lanes = json::array();
+  for (const analysis::LapTable* table : race.lanes) {
+    if (table == nullptr) {
+      lanes.push_back(nullptr);
+      continue;
+    }
+    lanes.push_back({{"name", Cp437ToUtf8(table->name)},
+                     {"runden", table->standings.rows > 0 ? Count(table->LapsDriven()) : json(0)},
+                     {"beste", Time(table->BestLap())}});
+  }
+  const std::optional<analysis::LocalDateTime> setUp = race.SetUp();
+  return {{"nummer", race.number},
+          {"datum", setUp ? json(setUp->GermanText()) : json(nullptr)},
+          {"bahnen", std::move(lanes)},
+          {"sieger", Winner(race)}};
+}
+
+// The chart's value axis and the lap-number steps it may label, so that the
+// page draws by the same rules as the charts of `diagramm`.
+json AxisJson(const std::array<const analysis::LapTable*, 2>& tables) {
+  std::vector<double> times;
+  std::size_t laps = 0;
+  for (const analysis::LapTable* table : tables) {
+    if (table == nullptr) continue;
+    for (const analysis::LapRow& row : table->laps) times.push_back(Thousandths(row.lapTime.value));
+    laps = std::max(laps, table->laps.size());
+  }
+  if (times.empty()) return nullptr;
+  const ValueAxis axis = LapTimeAxis(times, kValueTicks);
+  json ticks = json::array();
+  for (const double value : TickValues(axis)) {
+    ticks.push_back({{"wert", Thousandths(value)}, {"text", GermanNumber(value, axis.decimals)}});
+  }
+  json lapSteps = json::array();
+  for (int target = kMostLapTicks; target >= 1; --target) {
+    const int step = CountStep(static_cast<int>(laps), target);
+    if (lapSteps.empty() || lapSteps.back() != step) lapSteps.push_back(step);
+  }
+  return {{"min", Thousandths(axis.min)}, {"max", Thousandths(axis.max)}, {"marken", std::move(ticks)},
+          {"rundenSchritte", std::move(lapSteps)}};
 }
 
 }  // namespace
 
-void LiveRace::Restart(int lane) { lanes_[lane] = Lane{}; }
+LiveRace::LiveRace(std::optional<std::uint64_t> lapTarget, double minimumLap, Clock clock)
+    : lapTarget_(lapTarget), minimumLap_(minimumLap), clock_(std::move(clock)) {}
 
-std::optional<CountedLap> LiveRace::Line(int lane, std::string_view text) {
+std::int64_t LiveRace::SystemClock() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void LiveRace::Restart(int lane) {
+  lanes_[lane] = Lane{};
+  overview_.reset();
+}
+
+LineNews LiveRace::Line(int lane, std::string_view text) {
   Lane& state = lanes_[lane];
   analysis::FedLine fed;
   fed.text = text;
@@ -73,48 +149,182 @@ std::optional<CountedLap> LiveRace::Line(int lane, std::string_view text) {
   fed.offset = state.offset;
   fed.end = state.offset + text.size() + 2;
   state.offset = fed.end;
-  const double bestBefore = state.builder.Current() ? state.builder.Current()->standings.bestLap : 0;
+  const std::optional<double> bestBefore = RaceBest();
+  const bool closedBefore = state.counted && state.counted->closed;
+  const std::uint64_t titleBefore = state.builder.Current() ? state.builder.Current()->titleLine : 0;
   const analysis::TableBuilder::Result result = state.builder.Feed(fed);
-  if (!result.lap) return std::nullopt;
-  const analysis::LapTable& table = *state.builder.Current();
-  CountedLap lap;
-  lap.lane = lane;
-  lap.name = Cp437ToUtf8(table.name);
-  lap.lap = static_cast<std::uint64_t>(std::max(0.0, result.lap->lap.value));
-  lap.lapTime = result.lap->lapTime.value;
-  lap.newBest = table.standings.rows > 1 && table.standings.bestLap < bestBefore;
-  return lap;
+  if (result.ended && state.counted) {
+    state.earlier.push_back(std::move(*state.counted));
+    state.earlier.back().laps.clear();
+  }
+  if (state.builder.Current() && state.builder.Current()->titleLine != titleBefore) {
+    state.counted.emplace();
+    state.folder = analysis::DoublePressFolder(minimumLap_);
+    state.start.reset();
+    overview_.reset();
+  }
+
+  LineNews news;
+  std::optional<analysis::FoldedLap> folded;
+  if (result.lap) folded = state.folder.Add(*result.lap);
+  if (folded) {
+    state.counted->laps.push_back(folded->row);
+    state.counted->standings.Add(folded->row);
+  }
+  if (state.counted) KeepCounted(state);
+  if (folded) {
+    CountedLap lap;
+    lap.lane = lane;
+    lap.name = Cp437ToUtf8(state.counted->name);
+    lap.lap = static_cast<std::uint64_t>(std::max(0.0, folded->row.lap.value));
+    lap.lapTime = folded->row.lapTime.value;
+    lap.newBest = InRace(lane) && bestBefore && lap.lapTime < *bestBefore;
+    news.lap = std::move(lap);
+  }
+  if (result.lap) {
+    // The laps read at once (a log that was there before) place the start
+    // by the last of them; laps read as they come keep the earliest start.
+    const std::int64_t start = clock_() - static_cast<std::int64_t>(std::llround(result.lap->split.value * 1000));
+    state.start = state.start ? std::min(*state.start, start) : start;
+  }
+  if (state.counted && state.counted->closed && !closedBefore) news.end = EndOf(lane);
+  return news;
+}
+
+void LiveRace::KeepCounted(Lane& lane) const {
+  analysis::LapTable& counted = *lane.counted;
+  std::vector<analysis::LapRow> laps = std::move(counted.laps);
+  const analysis::RowStandings standings = counted.standings;
+  counted = *lane.builder.Current();
+  counted.laps = std::move(laps);
+  counted.standings = standings;
+  // The summary's figures count the double presses as laps.
+  if (lane.folder.DoublePresses() > 0) {
+    counted.loggedBest.reset();
+    counted.loggedMean.reset();
+  }
 }
 
 bool LiveRace::InRace(int lane) const {
-  const analysis::LapTable* table = lanes_[lane].builder.Current();
-  const analysis::LapTable* other = lanes_[1 - lane].builder.Current();
+  const analysis::LapTable* table = lanes_[lane].counted ? &*lanes_[lane].counted : nullptr;
+  const analysis::LapTable* other = lanes_[1 - lane].counted ? &*lanes_[1 - lane].counted : nullptr;
   if (table == nullptr) return false;
   if (other == nullptr || !table->setUp || !other->setUp) return true;
   const std::int64_t apart = table->setUp->Seconds() - other->setUp->Seconds();
   return apart >= -analysis::kPairingSeconds;
 }
 
-std::string LiveRace::StateJson() const {
-  json lanes = json::array();
-  json race = nullptr;
-  bool closed = true;
+std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
+  analysis::Race race;
+  race.lanes[lane] = &*lanes_[lane].counted;
+  // The other lane's table of the same set-up: its current one, or the one
+  // before when its next table has already begun.
+  const Lane& other = lanes_[1 - lane];
+  for (const analysis::LapTable* candidate :
+       {other.counted ? &*other.counted : nullptr, other.earlier.empty() ? nullptr : &other.earlier.back()}) {
+    if (candidate == nullptr) continue;
+    std::array<std::vector<analysis::LapTable>, 2> pair;
+    pair[lane].push_back(*race.lanes[lane]);
+    pair[1 - lane].push_back(*candidate);
+    if (analysis::PairRaces(pair[0], pair[1]).size() == 1) {
+      race.lanes[1 - lane] = candidate;
+      break;
+    }
+  }
+  if (race.lanes[1 - lane] && !race.lanes[1 - lane]->closed) return std::nullopt;
+  RaceEnd end;
+  const json winner = Winner(race);
+  if (!winner.is_null()) {
+    end.winnerLane = winner["bahn"].get<int>();
+    end.winner = winner["name"].get<std::string>();
+  }
+  return end;
+}
+
+analysis::Race LiveRace::Shown() const {
+  analysis::Race race;
+  for (int lane = 0; lane < 2; ++lane) race.lanes[lane] = InRace(lane) ? &*lanes_[lane].counted : nullptr;
+  return race;
+}
+
+bool LiveRace::Finished() const {
   bool any = false;
   for (int lane = 0; lane < 2; ++lane) {
-    if (!InRace(lane)) {
+    if (!InRace(lane)) continue;
+    if (!lanes_[lane].counted->closed) return false;
+    any = true;
+  }
+  return any;
+}
+
+std::optional<double> LiveRace::RaceBest() const {
+  std::optional<double> best;
+  for (int lane = 0; lane < 2; ++lane) {
+    if (!InRace(lane)) continue;
+    const analysis::RowStandings& standings = lanes_[lane].counted->standings;
+    if (standings.rows > 0 && (!best || standings.bestLap < *best)) best = standings.bestLap;
+  }
+  return best;
+}
+
+const LiveRace::Overview& LiveRace::Races() const {
+  if (overview_) return *overview_;
+  std::array<std::vector<analysis::LapTable>, 2> tables;
+  for (int lane = 0; lane < 2; ++lane) {
+    tables[lane] = lanes_[lane].earlier;
+    if (const std::optional<analysis::LapTable>& current = lanes_[lane].counted) {
+      tables[lane].push_back(*current);
+      tables[lane].back().laps.clear();
+    }
+  }
+  const std::vector<analysis::Race> races = analysis::PairRaces(tables[0], tables[1]);
+  Overview overview;
+  if (!races.empty()) {
+    overview.number = races.back().number;
+    if (races.size() > 1) overview.previous = ResultJson(races[races.size() - 2]).dump();
+  }
+  overview_ = std::move(overview);
+  return *overview_;
+}
+
+std::string LiveRace::StateJson() const {
+  const analysis::Race current = Shown();
+  json lanes = json::array();
+  json race = nullptr;
+  std::optional<std::int64_t> start;
+  double leaderLaps = 0;
+  for (int lane = 0; lane < 2; ++lane) {
+    const analysis::LapTable* table = current.lanes[lane];
+    if (table == nullptr) {
       lanes.push_back(nullptr);
       continue;
     }
-    const analysis::LapTable& table = *lanes_[lane].builder.Current();
-    lanes.push_back(LaneJson(table));
-    if (race.is_null() && table.setUp) race = {{"datum", table.setUp->GermanText()}};
-    closed = closed && table.closed;
-    any = true;
+    lanes.push_back(LaneJson(*table, lanes_[lane].folder.DoublePresses()));
+    if (race.is_null() && table->setUp) race = {{"datum", table->setUp->GermanText()}};
+    if (const auto& laneStart = lanes_[lane].start) start = start ? std::min(*start, *laneStart) : *laneStart;
+    if (table->standings.rows > 0) leaderLaps = std::max(leaderLaps, table->LapsDriven());
   }
-  if (!lanes[0].is_null() && !lanes[1].is_null()) {
-    SetGap(lanes[0], lanes[1], *lanes_[0].builder.Current(), *lanes_[1].builder.Current());
+  const Overview& overview = Races();
+  if (current.lanes[0] || current.lanes[1]) {
+    if (race.is_null()) race = json::object();
+    race["nummer"] = overview.number;
   }
-  return json{{"rennen", race}, {"beendet", any && closed}, {"bahnen", std::move(lanes)}}.dump();
+  if (current.lanes[0] && current.lanes[1]) SetGap(lanes[0], lanes[1], *current.lanes[0], *current.lanes[1]);
+  const bool finished = Finished();
+  json target = nullptr;
+  if (lapTarget_) {
+    const double toGo = std::max(0.0, static_cast<double>(*lapTarget_) - leaderLaps);
+    target = {{"runden", *lapTarget_}, {"noch", Count(toGo)}};
+  }
+  return json{{"rennen", std::move(race)},
+              {"beendet", finished},
+              {"start", start ? json(*start) : json(nullptr)},
+              {"ziel", std::move(target)},
+              {"sieger", finished ? Winner(current) : json(nullptr)},
+              {"bahnen", std::move(lanes)},
+              {"achse", AxisJson(current.lanes)},
+              {"vorher", json::parse(overview.previous)}}
+      .dump();
 }
 
 }  // namespace rundomat::live

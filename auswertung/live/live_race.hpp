@@ -1,14 +1,20 @@
 #pragma once
-// The race being driven, as the two lap logs tell it line by line: names,
-// every lap, last, best and mean lap, split, the gap, whether the tables are
-// closed. A new table in a log is a new race.
+// The race being driven, as the two lap logs tell it line by line: its
+// number among the races of the logs, names, every lap, last, best and mean
+// lap, split, the gap, the race clock, the laps to go, the winner once the
+// tables are closed, and the race before it. A new table in a log is a new
+// race.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/double_presses.hpp"
+#include "analysis/races.hpp"
 #include "analysis/table_builder.hpp"
 
 namespace rundomat::live {
@@ -19,30 +25,80 @@ struct CountedLap {
   std::string name;  // UTF-8
   std::uint64_t lap = 0;
   double lapTime = 0;
-  // Shorter than every lap before it in the race; never the first lap.
+  // Shorter than every lap before it in the race, on either lane; never the
+  // race's first lap.
   bool newBest = false;
+};
+
+// The race's tables were closed by this line: the last of them, whatever
+// the other log went on with meanwhile.
+struct RaceEnd {
+  int winnerLane = 0;  // 1 or 2; 0 for a race without a lap
+  std::string winner;  // UTF-8
+};
+
+// What one line of a log brought.
+struct LineNews {
+  std::optional<CountedLap> lap;
+  std::optional<RaceEnd> end;
 };
 
 class LiveRace {
  public:
+  // Milliseconds since 1970 on the clock the page reads too.
+  using Clock = std::function<std::int64_t()>;
+  // `lapTarget`: the laps the race is driven over, when known. A lap under
+  // `minimumLap` seconds is a double press: its time joins the next lap.
+  explicit LiveRace(std::optional<std::uint64_t> lapTarget = std::nullopt, double minimumLap = 0,
+                    Clock clock = SystemClock);
+
   // The lane's log is read again from its first line.
   void Restart(int lane);
   // One complete line of the lane's log, without its CR LF.
-  std::optional<CountedLap> Line(int lane, std::string_view line);
+  LineNews Line(int lane, std::string_view line);
   // The current race as JSON, the same for the page, its events and
-  // /stand.json.
+  // /stand.json. Times in it are rounded to the log's thousandths.
   std::string StateJson() const;
+
+  static std::int64_t SystemClock();
 
  private:
   struct Lane {
-    analysis::TableBuilder builder{true};
+    analysis::TableBuilder builder{false};
+    analysis::DoublePressFolder folder{0};
+    // The current table as counted: its laps with the double presses taken
+    // out, and the standings of those.
+    std::optional<analysis::LapTable> counted;
     std::uint64_t lines = 0;
     std::uint64_t offset = 0;
+    // The tables before the current one as counted, without their laps.
+    std::vector<analysis::LapTable> earlier;
+    // The race's start on the clock as the laps read so far place it.
+    std::optional<std::int64_t> start;
   };
+  struct Overview {
+    std::uint64_t number = 0;       // 0 before the first table
+    std::string previous = "null";  // the race before, as JSON
+  };
+  // Takes the read table's title, date and summary into the counted one.
+  void KeepCounted(Lane& lane) const;
   // Whether the lane's table belongs to the race shown.
   bool InRace(int lane) const;
+  // The tables of the race shown.
+  analysis::Race Shown() const;
+  bool Finished() const;
+  // The end of the race of the lane's table, just closed: nothing while the
+  // other lane's table of that race is still open.
+  std::optional<RaceEnd> EndOf(int lane) const;
+  std::optional<double> RaceBest() const;
+  const Overview& Races() const;
 
+  std::optional<std::uint64_t> lapTarget_;
+  double minimumLap_;
+  Clock clock_;
   std::array<Lane, 2> lanes_;
+  // The races' numbering changes only with a new table, so it is kept.
+  mutable std::optional<Overview> overview_;
 };
 
 }  // namespace rundomat::live

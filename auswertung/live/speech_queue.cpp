@@ -1,5 +1,7 @@
 #include "auswertung/live/speech_queue.hpp"
 
+#include <algorithm>
+
 namespace rundomat::live {
 
 SpeechQueue::SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output,
@@ -18,11 +20,14 @@ SpeechQueue::~SpeechQueue() {
   speaker_.join();
 }
 
-void SpeechQueue::Say(std::string text) {
+void SpeechQueue::Say(std::string text, CallKind kind) {
+  const auto routine = [](const Waiting& call) { return call.kind == CallKind::kRoutine; };
   {
     std::lock_guard lock(mutex_);
-    waiting_.push_back(std::move(text));
-    while (waiting_.size() > waitingCalls_) waiting_.pop_front();
+    waiting_.push_back({std::move(text), kind});
+    if (static_cast<std::size_t>(std::count_if(waiting_.begin(), waiting_.end(), routine)) > waitingCalls_) {
+      waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(), routine));
+    }
   }
   changed_.notify_all();
 }
@@ -37,8 +42,11 @@ void SpeechQueue::Speak() {
   for (;;) {
     changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
     if (ending_) return;
-    std::string text = std::move(waiting_.front());
-    waiting_.pop_front();
+    auto next = std::find_if(waiting_.begin(), waiting_.end(),
+                             [](const Waiting& call) { return call.kind == CallKind::kNews; });
+    if (next == waiting_.end()) next = waiting_.begin();
+    std::string text = std::move(next->text);
+    waiting_.erase(next);
     speaking_ = true;
     lock.unlock();
     output_->Play(voice_->Render(text));

@@ -1,7 +1,8 @@
 #pragma once
 // Spoken lap calls, one at a time. A call that comes while another is spoken
 // waits; when calls come faster than they can be spoken, the oldest waiting
-// one is dropped, so the calls heard are never far behind the race.
+// routine call is dropped, so the calls heard are never far behind the race.
+// News (a best lap, the winner) is never dropped and goes before routine.
 
 #include <condition_variable>
 #include <cstdint>
@@ -36,19 +37,26 @@ class Voice {
   virtual int SampleRate() const = 0;
 };
 
+enum class CallKind { kRoutine, kNews };
+
 class SpeechQueue {
  public:
+  // `waitingCalls`: the routine calls that may wait.
   SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output, std::size_t waitingCalls = 2);
   // Finishes the call being spoken; waiting ones are dropped.
   ~SpeechQueue();
   SpeechQueue(const SpeechQueue&) = delete;
   SpeechQueue& operator=(const SpeechQueue&) = delete;
 
-  void Say(std::string text);
+  void Say(std::string text, CallKind kind = CallKind::kRoutine);
   // Returns once nothing is spoken and nothing waits.
   void WaitUntilQuiet();
 
  private:
+  struct Waiting {
+    std::string text;
+    CallKind kind;
+  };
   void Speak();
 
   std::unique_ptr<Voice> voice_;
@@ -56,7 +64,7 @@ class SpeechQueue {
   std::size_t waitingCalls_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> waiting_;
+  std::deque<Waiting> waiting_;
   bool speaking_ = false;
   bool ending_ = false;
   std::thread speaker_;

@@ -34,15 +34,16 @@ TEST(LapTimeScale, ClipsFarOutliersAndFramesTheRestWithNiceTicks) {
   };
   const Case cases[] = {
       {"one 1000-s lap among 12-s laps", {12.1, 11.9, 12.3, 12.0, 1000, 12.2}, 11.9, 12.3},
-      {"a double press", {12.1, 0.2, 12.0, 11.8}, 11.8, 12.1},
-      {"a lap across midnight, negative", {12, 12.5, -86387.5, 12.2}, 12, 12.5},
+      {"a short lap is data", {12.1, 0.8, 12.0, 11.8, 12.2}, 0.8, 12.2},
+      {"a lap across midnight, negative", {12, 12.5, -86387.5, 12.2, 12.1}, 12, 12.5},
+      {"the first laps are never outliers", {12, 12.5, 30, 12.2}, 12, 30},
       {"a crash lap of two and a half laps", {10, 10.5, 25, 10.2, 10.1}, 10, 10.5},
-      {"a slow lap under twice the median stays", {10, 10.5, 19, 10.2}, 10, 19},
+      {"a slow lap under twice the median stays", {10, 10.5, 19, 10.2, 10.3}, 10, 19},
       {"more than a quarter far out: they are the data", {5, 5, 5, 100, 100}, 5, 100},
       {"all laps equal", {12, 12, 12}, 12, 12},
       {"one lap", {42.5}, 42.5, 42.5},
       {"zero laps times", {0, 0}, 0, 0},
-      {"infinite values are never to scale", {12, kInf, 12.5, -kInf}, 12, 12.5},
+      {"infinite values are never to scale", {12, kInf, 12.5, -kInf, 12.2, 12.1, 12.3}, 12, 12.5},
       {"long laps of a slow race", {310, 295.5, 305}, 295.5, 310},
   };
   for (const Case& c : cases) {
@@ -76,6 +77,17 @@ TEST(LapTimeScale, ClipsFarOutliersAndFramesTheRestWithNiceTicks) {
 TEST(LapTimeScale, NoValuesNoRange) {
   EXPECT_TRUE(FindInliers(std::vector<double>{}).empty);
   EXPECT_TRUE(FindInliers(std::vector<double>{std::nan("")}).empty);
+}
+
+// The axis of a fast race's laps has round ticks (once the page labelled
+// 1,4 / 1,8 / 2,3 / 2,7 here); without laps the range of 0 to 10 s.
+TEST(LapTimeAxis, RoundTicksFromTheInliers) {
+  const std::vector<double> laps = {1.5, 3.0, 2.2, 2.0, 60.0, 1.9};
+  const ValueAxis axis = LapTimeAxis(laps, 5);
+  EXPECT_EQ(TickValues(axis), (std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0, 3.5}));
+  EXPECT_EQ(axis.decimals, 1);
+  const ValueAxis none = LapTimeAxis(std::vector<double>{}, 5);
+  EXPECT_EQ(TickValues(none), (std::vector<double>{0, 2.5, 5, 7.5, 10, 12.5}));
 }
 
 TEST(NiceValueAxis, StepsAndDecimalsForTheirSpans) {

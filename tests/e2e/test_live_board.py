@@ -1,8 +1,9 @@
 """rundomat-auswertung live beside the real rundomat2: every lap key shows
 its new lap count and time in three headless Chromium browsers within half
-a second, read from their DOM; each lap is called out once, in order, and a
-burst of laps does not pile up calls; the next race ("j") is a new race on
-the page and the logs' close ends it; the server serves nothing but its
+a second, read from their DOM; each lap is called out once, in order, a
+burst of laps does not pile up routine calls but keeps every new best, and
+the close calls the winner; the next race ("j") is a new race on the page
+and the logs' close ends it; the server serves nothing but its
 routes, never writes or locks a log, and a taken port is one clear line."""
 
 import fcntl
@@ -16,7 +17,7 @@ import time
 
 import pytest
 
-from harness import race
+from harness import lap_logs, race
 from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.lap_logs import ROW_FIELDS, TITLE_START
@@ -121,15 +122,15 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
     # Laps far enough apart for each call to be spoken before the next lap.
     delays = []
     expected_calls = []
-    best = {1: None, 2: None}
+    best = None
     for key in "gGgGgg":
         delay, (lap, logged) = press_lap(term, key, tmp_path, browsers)
         delays.append(delay)
         lane = LANE[key]
-        new_best = best[lane] is not None and float(logged) < best[lane]
-        best[lane] = float(logged) if best[lane] is None else min(best[lane], float(logged))
-        expected_calls.append(f"{NAMES[lane - 1]}, Runde {lap}, {said_time(logged)}"
-                              + (", neue Bestzeit" if new_best else ""))
+        # A new best is the race's best so far, on either lane.
+        new_best = best is not None and float(logged) < best
+        best = float(logged) if best is None else min(best, float(logged))
+        expected_calls.append(f"{NAMES[lane - 1]}, " + ("neue Bestzeit, " if new_best else "") + said_time(logged))
         for browser in browsers:
             # The chart has grown by the lap, and a new best lap is lit up.
             assert browser.evaluate(f"document.querySelector('#kurve .linie{lane}').getAttribute('points')"
@@ -141,8 +142,9 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
     assert max(delays) < DOM_LIMIT, delays
     assert calls(spoken) == expected_calls
 
-    # A burst: ten laps while one call is spoken. The calls heard stay in
-    # order, end with the last lap, and the rest are dropped, not queued.
+    # A burst: ten laps while one call is spoken. Every new best of the race
+    # among them is called, in order; of the routine laps only the newest
+    # few, the last lap's among them; nothing comes after.
     first = len(log_rows(tmp_path / "f1.rnd")) + 1
     for _ in range(10):
         term.type("g")
@@ -151,19 +153,30 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
     wait_until(lambda: len(log_rows(tmp_path / "f1.rnd")) == last, "the burst's rows", meanwhile=reading(term))
     for browser in browsers:
         browser.wait_for(f"{field(1, 'runden')} === '{last}'", "the last lap of the burst", meanwhile=reading(term))
-    wait_until(lambda: calls(spoken)[-1].startswith(f"Anna, Runde {last},"), "the call of the burst's last lap", 30,
+    rows = log_rows(tmp_path / "f1.rnd")[first - 1:]
+    bests = []
+    last_call = None
+    for _, logged in rows:
+        last_call = f"Anna, {said_time(logged)}"
+        if float(logged) < best:
+            best = float(logged)
+            last_call = f"Anna, neue Bestzeit, {said_time(logged)}"
+            bests.append(last_call)
+    wait_until(lambda: last_call in calls(spoken)[len(expected_calls):], "the call of the burst's last lap", 30,
                meanwhile=reading(term))
-    burst = calls(spoken)[len(expected_calls):]
-    laps_called = [int(re.match(r"Anna, Runde (\d+),", c).group(1)) for c in burst]
-    assert laps_called == sorted(laps_called) and len(set(laps_called)) == len(laps_called)
-    assert 2 <= len(burst) <= 4, burst
     quiet_until = time.monotonic() + 3  # nothing more comes after the last lap's call
     wait_until(lambda: time.monotonic() > quiet_until, "a quiet while", meanwhile=reading(term))
-    assert len(calls(spoken)) == len(expected_calls) + len(burst)
+    burst = calls(spoken)[len(expected_calls):]
+    assert [c for c in burst if "Bestzeit" in c] == bests, burst
+    assert 1 <= len(burst) - len(bests) <= 4, burst
+    expected_calls += burst
 
     # "j": the race is closed and the next one set up, a new table in each
     # log; the page shows the new race with no laps.
     race.finish(term, again=True)
+    # The close names the winner: more laps on lane 1.
+    wait_until(lambda: calls(spoken)[len(expected_calls):] == ["Anna gewinnt"], "the winner's call",
+               meanwhile=reading(term))
     for browser in browsers:
         browser.wait_for(f"{field(1, 'runden')} === '0' && {field(2, 'runden')} === '0' && "
                          f"{field(1, 'letzte')} === '–' && !document.getElementById('rennen').textContent"
@@ -274,14 +287,14 @@ def test_only_laps_counted_while_it_runs_are_called(tmp_path):
     board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
     try:
         append_row(3)
-        wait_until(lambda: calls(spoken) == ["Cem, Runde 3, 13 Komma 00"], "the call of lap 3")
+        wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 3")
         replacement = tmp_path / "f1.neu"
         replacement.write_bytes(table(5))
         replacement.rename(log)
         wait_until(lambda: json.loads(board.get("/stand.json")[1])["bahnen"][0]["runden"] == 5, "the replaced log")
         append_row(6)
         wait_until(lambda: len(calls(spoken)) == 2, "the call of lap 6")
-        assert calls(spoken) == ["Cem, Runde 3, 13 Komma 00", "Cem, Runde 6, 13 Komma 00"]
+        assert calls(spoken) == ["Cem, 13 Komma 00", "Cem, 13 Komma 00"]
         assert board.end()[0] == 0
     finally:
         board.close()
@@ -387,3 +400,32 @@ def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_pa
     assert status == 0
     # Told before the page's address, and once, however often the board looked.
     assert err == f"rundomat-auswertung live: {log}: {reason}; die Bahn bleibt leer, bis dort eine lesbare Datei steht.\n"
+
+
+def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(tmp_path):
+    """Without any sound device or server the calls still go into the folder,
+    silently; a read-only folder is one line on stderr at the start, status 1."""
+    scratch = tmp_path / "dev"
+    scratch.mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    log = tmp_path / "f1.rnd"
+    log.write_bytes(lap_logs.table("Cem", "12-24-2026", "05:00:00", [12.0], summary=False))
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken, wrapper=with_mounts(own_dev(scratch, []), []), env=env)
+    try:
+        with open(log, "ab") as f:
+            f.write((lap_logs.lap_row(2, 13.0, 25.0) + "\r\n").encode("cp437"))
+        wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 2")
+        status, out, err = board.end()
+    finally:
+        board.close()
+    assert (status, err) == (0, "")
+
+    read_only = with_mounts(f"mount --bind '{spoken}' '{spoken}'\nmount -o remount,bind,ro '{spoken}'", [])
+    refused = subprocess.run([*read_only, str(program("rundomat-auswertung")), "live", "--port", "0",
+                              "--ansage-ordner", str(spoken), str(tmp_path)],
+                             capture_output=True, text=True, timeout=15)
+    assert (refused.returncode, refused.stdout) == (1, "")
+    assert refused.stderr == (f"rundomat-auswertung live: Ordner {spoken} kann nicht beschrieben werden "
+                              "(Read-only file system).\n")

@@ -40,7 +40,7 @@ class LiveRaceTest : public ::testing::Test {
   std::vector<CountedLap> Feed(int lane, const std::vector<std::string>& lines) {
     std::vector<CountedLap> laps;
     for (const std::string& line : lines) {
-      if (auto lap = race.Line(lane, line)) laps.push_back(*lap);
+      if (auto lap = race.Line(lane, line).lap) laps.push_back(*lap);
     }
     return laps;
   }
@@ -49,7 +49,8 @@ class LiveRaceTest : public ::testing::Test {
 };
 
 TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
-  EXPECT_EQ(State(), json::parse(R"({"rennen":null,"beendet":false,"bahnen":[null,null]})"));
+  EXPECT_EQ(State(), json::parse(R"({"rennen":null,"beendet":false,"start":null,"ziel":null,"sieger":null,
+                                    "bahnen":[null,null],"achse":null,"vorher":null})"));
   Feed(0, Header("Anna", "05:00:00"));
   Feed(1, Header("Bert", "05:00:01"));
   const std::vector<CountedLap> anna = Feed(0, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
@@ -63,7 +64,7 @@ TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   Feed(1, {Row(1, 13.0, 13.0), Row(2, 12.0, 25.0)});
 
   const json state = State();
-  EXPECT_EQ(state["rennen"]["datum"], "24.12.2026 05:00:00");
+  EXPECT_EQ(state["rennen"], json::parse(R"({"datum":"24.12.2026 05:00:00","nummer":1})"));
   EXPECT_EQ(state["beendet"], false);
   const json& a = state["bahnen"][0];
   EXPECT_EQ(a["name"], "Anna");
@@ -72,7 +73,7 @@ TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   EXPECT_EQ(a["letzte"], 11.5);
   EXPECT_EQ(a["beste"], 11.0);
   EXPECT_EQ(a["besteRunde"], 2);
-  EXPECT_DOUBLE_EQ(a["mittel"].get<double>(), 35.0 / 3);
+  EXPECT_EQ(a["mittel"], 11.667);  // 35 / 3 to the log's thousandth
   EXPECT_EQ(a["zwischenzeit"], 35.0);
   EXPECT_EQ(a["zeiten"], json::parse("[[12.5,12.5],[11.0,23.5],[11.5,35.0]]"));
   EXPECT_EQ(a["fuehrt"], true);
@@ -111,6 +112,130 @@ TEST_F(LiveRaceTest, ANewTableIsANewRaceAndClosedTablesEndIt) {
   EXPECT_EQ(State()["bahnen"][1]["name"], "Bert");
 }
 
+// Every number of the state has the log's three decimals, whatever the
+// arithmetic behind it left.
+TEST_F(LiveRaceTest, TimesAreRoundedToTheThousandth) {
+  Feed(0, Header("Anna", "05:00:00"));
+  Feed(1, Header("Bert", "05:00:01"));
+  Feed(0, {Row(1, 2.434, 2.434), Row(2, 2.433, 4.867), Row(3, 2.434, 7.301)});
+  Feed(1, {Row(1, 2.1, 2.1), Row(2, 2.3, 4.4), Row(3, 2.5, 6.9)});
+  const json state = State();
+  EXPECT_EQ(state["bahnen"][0]["mittel"].dump(), "2.434");  // 7.301 / 3 unrounded is 2.4336666...
+  EXPECT_EQ(state["bahnen"][0]["abstand"]["sekunden"].dump(), "0.401");
+  EXPECT_EQ(state["bahnen"][1]["mittel"].dump(), "2.3");
+  EXPECT_EQ(state["bahnen"][0]["zeiten"].dump(), "[[2.434,2.434],[2.433,4.867],[2.434,7.301]]");
+}
+
+// The clock, the laps to go, the winner and the race before, over two races
+// of the same logs.
+TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
+  std::int64_t now = 1'000'000;
+  LiveRace race(3, 0, [&now] { return now; });
+  const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
+    LineNews last;
+    for (const std::string& line : lines) {
+      LineNews news = race.Line(lane, line);
+      if (news.lap || news.end) last = std::move(news);
+    }
+    return last;
+  };
+  const auto state = [&race] { return json::parse(race.StateJson()); };
+  feed(0, Header("Anna", "05:00:00"));
+  feed(1, Header("Bert", "05:00:01"));
+  EXPECT_EQ(state()["start"], nullptr);
+  EXPECT_EQ(state()["ziel"], json::parse(R"({"runden":3,"noch":3})"));
+
+  now += 12'600;  // the first lap's row comes 0.1 s after its 12.5 s
+  feed(0, {Row(1, 12.5, 12.5)});
+  EXPECT_EQ(state()["start"], 1'000'100);
+  now += 11'000;  // a later row read late does not move the start
+  feed(1, {Row(1, 13.0, 13.0)});
+  feed(0, {Row(2, 11.0, 23.5)});
+  EXPECT_EQ(state()["start"], 1'000'100);
+  EXPECT_EQ(state()["ziel"], json::parse(R"({"runden":3,"noch":1})"));
+  EXPECT_EQ(state()["sieger"], nullptr);
+
+  feed(0, {Row(3, 11.5, 35.0)});
+  EXPECT_EQ(state()["ziel"]["noch"], 0);
+  EXPECT_FALSE(feed(0, Summary(" 11.000", " 11.667")).end);  // one lane closed is no end yet
+  EXPECT_EQ(state()["sieger"], nullptr);
+  // The first log may already hold the next set-up when the second one's
+  // close is read: the end is still race 1's.
+  feed(0, Header("Cem", "05:10:00"));
+  const LineNews end = feed(1, Summary(" 13.000", " 13.000"));
+  ASSERT_TRUE(end.end);
+  EXPECT_EQ(end.end->winnerLane, 1);
+  EXPECT_EQ(end.end->winner, "Anna");
+
+  // The next set-up: race 2, and until its first lap the page has race 1's
+  // result to show.
+  feed(1, Header("Dora", "05:10:01"));
+  const json next = state();
+  EXPECT_EQ(next["rennen"]["nummer"], 2);
+  EXPECT_EQ(next["start"], nullptr);
+  EXPECT_EQ(next["sieger"], nullptr);
+  EXPECT_EQ(next["vorher"], json::parse(R"({"nummer":1,"datum":"24.12.2026 05:00:00","sieger":{"bahn":1,"name":"Anna"},
+      "bahnen":[{"name":"Anna","runden":3,"beste":11.0},{"name":"Bert","runden":1,"beste":13.0}]})"));
+
+  // A race closed without a lap has no winner to call, nor to show.
+  EXPECT_FALSE(feed(0, Summary("%1000.000", "  0.000")).end);
+  const LineNews empty = feed(1, Summary("%1000.000", "  0.000"));
+  ASSERT_TRUE(empty.end);
+  EXPECT_EQ(empty.end->winnerLane, 0);
+  EXPECT_EQ(state()["beendet"], true);
+  EXPECT_EQ(state()["sieger"], nullptr);
+}
+
+// A new best lap is the race's best so far, on either lane: a lap that beats
+// only its driver's own best is none.
+TEST_F(LiveRaceTest, ANewBestIsTheBestOfTheRace) {
+  Feed(0, Header("Anna", "05:00:00"));
+  Feed(1, Header("Bert", "05:00:01"));
+  std::vector<bool> best;
+  for (const auto& [lane, row] : std::vector<std::pair<int, std::string>>{
+           {0, Row(1, 10.0, 10.0)}, {1, Row(1, 12.0, 12.0)}, {1, Row(2, 11.0, 23.0)},
+           {1, Row(3, 9.5, 32.5)}, {0, Row(2, 9.8, 19.8)}, {0, Row(3, 9.4, 29.2)}}) {
+    best.push_back(race.Line(lane, row).lap->newBest);
+  }
+  EXPECT_EQ(best, (std::vector<bool>{false, false, false, true, false, true}));
+}
+
+// The chart's axis comes with the state: round ticks with their text, and
+// the lap-number steps the page may label.
+TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
+  Feed(0, Header("Anna", "05:00:00"));
+  Feed(0, {Row(1, 1.5, 1.5), Row(2, 3.0, 4.5), Row(3, 2.2, 6.7), Row(4, 2.0, 8.7), Row(5, 60.0, 68.7)});
+  EXPECT_EQ(State()["achse"], json::parse(R"({"min":1.0,"max":3.5,"rundenSchritte":[1,2,5],"marken":[
+      {"wert":1.0,"text":"1,0"},{"wert":1.5,"text":"1,5"},{"wert":2.0,"text":"2,0"},{"wert":2.5,"text":"2,5"},
+      {"wert":3.0,"text":"3,0"},{"wert":3.5,"text":"3,5"}]})"));
+}
+
+// With a shortest lap, a double press is no lap: its time joins the next
+// one, it is never a best lap nor called, and the summary's best (the
+// press) is not shown.
+TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
+  LiveRace race(std::nullopt, 1.0);
+  std::vector<CountedLap> laps;
+  for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(0, line);
+  for (const std::string& line : std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148),
+                                                          Row(3, 11.852, 24.0), Row(4, 11.5, 35.5)}) {
+    if (auto lap = race.Line(0, line).lap) laps.push_back(*lap);
+  }
+  for (const std::string& line : Summary("  0.148", "  8.875")) (void)race.Line(0, line);
+  ASSERT_EQ(laps.size(), 3u);
+  EXPECT_EQ(laps[1].lap, 2u);
+  EXPECT_DOUBLE_EQ(laps[1].lapTime, 12.0);
+  EXPECT_FALSE(laps[1].newBest);
+  EXPECT_TRUE(laps[2].newBest);
+  const json lane = json::parse(race.StateJson())["bahnen"][0];
+  EXPECT_EQ(lane["runden"], 3);
+  EXPECT_EQ(lane["zeiten"], json::parse("[[12.0,12.0],[12.0,24.0],[11.5,35.5]]"));
+  EXPECT_EQ(lane["beste"], 11.5);
+  EXPECT_EQ(lane["besteRunde"], 3);
+  EXPECT_EQ(lane["mittel"], 11.833);
+  EXPECT_EQ(lane["doppeldruecke"], 1);
+}
+
 TEST_F(LiveRaceTest, ARestartedLaneIsReadAgainFromNothing) {
   Feed(0, Header("Anna", "05:00:00"));
   Feed(0, {Row(1, 12.5, 12.5)});
@@ -144,7 +269,7 @@ TEST(LiveRaceOnFiles, ANewTableInTheFilesIsTheRaceShown) {
   FileFollower follower({f1, f2});
   LiveRace race;
   const FollowerSink sink{[&](int lane) { race.Restart(lane); },
-                          [&](int lane, std::string_view line) { race.Line(lane, line); }};
+                          [&](int lane, std::string_view line) { (void)race.Line(lane, line); }};
   follower.Sync(sink);
   json state = json::parse(race.StateJson());
   EXPECT_EQ(state["beendet"], true);

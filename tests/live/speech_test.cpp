@@ -18,25 +18,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(LapCallText, SaysNameLapAndTimeToTheHundredth) {
+TEST(CallsFor, RoutineLapsShortNewsForTheBestAndTheWinner) {
   struct Case {
-    std::string name;
-    std::uint64_t lap;
-    double time;
-    bool best;
-    std::string said;
+    LineNews news;
+    std::vector<std::pair<std::string, CallKind>> said;
   };
+  const auto lap = [](std::string name, int lane, double time, bool best) {
+    return LineNews{CountedLap{lane, std::move(name), 7, time, best}, std::nullopt};
+  };
+  const auto routine = CallKind::kRoutine;
+  const auto news = CallKind::kNews;
   const std::vector<Case> cases = {
-      {"Anna", 3, 12.34, false, "Anna, Runde 3, 12 Komma 34"},
-      {"Anna", 4, 11.2, true, "Anna, Runde 4, 11 Komma 20, neue Bestzeit"},
-      {"Bert", 1, 12.345, false, "Bert, Runde 1, 12 Komma 35"},  // half a hundredth rounds up
-      {"Bert", 2, 12.344, false, "Bert, Runde 2, 12 Komma 34"},
-      {"Bert", 5, 9.999, false, "Bert, Runde 5, 10 Komma 00"},
-      {"Bert", 6, 7.05, false, "Bert, Runde 6, 7 Komma 05"},
-      {"", 1, 3.5, false, "Runde 1, 3 Komma 50"},
-      {"Cem", 2, -86390.5, false, "Cem, Runde 2, minus 86390 Komma 50"},  // a lap over midnight
+      {lap("Anna", 0, 12.34, false), {{"Anna, 12 Komma 34", routine}}},
+      {lap("Anna", 0, 11.2, true), {{"Anna, neue Bestzeit, 11 Komma 20", news}}},
+      {lap("Bert", 1, 12.345, false), {{"Bert, 12 Komma 35", routine}}},  // half a hundredth rounds up
+      {lap("Bert", 1, 12.344, false), {{"Bert, 12 Komma 34", routine}}},
+      {lap("Bert", 1, 9.999, false), {{"Bert, 10 Komma 00", routine}}},
+      {lap("Bert", 1, 7.05, false), {{"Bert, 7 Komma 05", routine}}},
+      {lap("", 1, 3.5, false), {{"Bahn 2, 3 Komma 50", routine}}},
+      {lap("Cem", 0, -86390.5, false), {{"Cem, minus 86390 Komma 50", routine}}},  // a lap over midnight
+      {LineNews{std::nullopt, RaceEnd{2, "Bert"}}, {{"Bert gewinnt", news}}},
+      {LineNews{std::nullopt, RaceEnd{1, ""}}, {{"Bahn 1 gewinnt", news}}},
+      {LineNews{std::nullopt, RaceEnd{}}, {}},  // a race without a lap has no winner
+      {LineNews{}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LapCallText(c.name, c.lap, c.time, c.best), c.said);
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, CallKind>> said;
+    for (const Call& call : CallsFor(c.news)) said.emplace_back(call.text, call.kind);
+    EXPECT_EQ(said, c.said);
+  }
 }
 
 std::vector<std::string> Lines(const std::filesystem::path& path) {
@@ -54,7 +64,8 @@ std::string Samples(const std::string& wave) {
 }
 
 std::string EspeakProgramSamples(const std::string& text) {
-  const std::string command = "espeak-ng -v de --stdout \"" + text + "\"";
+  const std::string command =
+      "espeak-ng -v de -s " + std::to_string(kWordsPerMinute) + " --stdout \"" + text + "\"";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string wave;
   char buffer[4096];
@@ -63,39 +74,71 @@ std::string EspeakProgramSamples(const std::string& text) {
   return Samples(wave);
 }
 
-TEST(SpeechQueue, OneCallAtATimeAndABurstKeepsOnlyTheNewestWaiting) {
+TEST(SpeechQueue, OneCallAtATimeABurstKeepsTheNewestRoutineAndAllNews) {
   rundomat::testing::TemporaryFolder folder;
   std::string problem;
   std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
   ASSERT_TRUE(voice) << problem;
-  SpeechQueue queue(std::move(voice), MakeWaveFilesOutput(folder.path()), 2);
+  SpeechQueue queue(std::move(voice), MakeWaveFilesOutput(folder.path(), problem), 2);
   queue.Say("Anna, Runde 1, 12 Komma 34");
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (!std::filesystem::exists(folder.path() / "0001.wav") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(5ms);
   }
-  // While the first call is being spoken, nine more laps come in.
-  for (int lap = 2; lap <= 10; ++lap) queue.Say("Anna, Runde " + std::to_string(lap) + ", 12 Komma 34");
+  // While the first call is being spoken, nine more laps come in, two of
+  // them news: those go first and none is dropped.
+  for (int lap = 2; lap <= 10; ++lap) {
+    const bool news = lap == 4 || lap == 6;
+    queue.Say("Anna, Runde " + std::to_string(lap) + (news ? ", neue Bestzeit" : ", 12 Komma 34"),
+              news ? CallKind::kNews : CallKind::kRoutine);
+  }
   queue.WaitUntilQuiet();
   const std::vector<std::string> expected = {
-      "0001.wav\tAnna, Runde 1, 12 Komma 34",
-      "0002.wav\tAnna, Runde 9, 12 Komma 34",
-      "0003.wav\tAnna, Runde 10, 12 Komma 34",
+      "0001.wav\tAnna, Runde 1, 12 Komma 34",    "0002.wav\tAnna, Runde 4, neue Bestzeit",
+      "0003.wav\tAnna, Runde 6, neue Bestzeit",  "0004.wav\tAnna, Runde 9, 12 Komma 34",
+      "0005.wav\tAnna, Runde 10, 12 Komma 34",
   };
   EXPECT_EQ(Lines(folder.path() / "ansagen.txt"), expected);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "0004.wav"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "0006.wav"));
 
   // What was written is espeak-ng's German voice saying that text: the first
   // call is exactly what espeak-ng's own program makes of it. Later calls are
   // only measured: the voice's state carries over from the call before.
-  for (const char* later : {"0002.wav", "0003.wav"}) {
-    EXPECT_GT(Samples(rundomat::testing::ReadBytes(folder.path() / later)).size(), 2u * 22050u) << later;
+  for (const char* later : {"0002.wav", "0003.wav", "0004.wav", "0005.wav"}) {
+    EXPECT_GT(Samples(rundomat::testing::ReadBytes(folder.path() / later)).size(), 22050u) << later;
   }
   const std::string spoken = Samples(rundomat::testing::ReadBytes(folder.path() / "0001.wav"));
   // Compared as a whole; a failure shows the lengths, not the bytes.
   const std::string expectedSamples = EspeakProgramSamples("Anna, Runde 1, 12 Komma 34");
   EXPECT_EQ(spoken.size(), expectedSamples.size());
   EXPECT_TRUE(spoken == expectedSamples);
+}
+
+// A folder that already holds calls: the next one goes on after the highest
+// number there and its line is appended to the index.
+TEST(WaveFilesOutput, GoesOnAfterTheCallsInTheFolder) {
+  rundomat::testing::TemporaryFolder folder;
+  for (const char* name : {"0003.wav", "0012.wav", "x0099.wav", "0100.txt"}) {
+    std::ofstream(folder.path() / name) << "earlier";
+  }
+  std::ofstream(folder.path() / "ansagen.txt") << "0012.wav\tAnna, 12 Komma 34\n";
+  std::string problem;
+  std::unique_ptr<AudioOutput> output = MakeWaveFilesOutput(folder.path(), problem);
+  ASSERT_TRUE(output) << problem;
+  output->Play({"Bert gewinnt", std::vector<std::int16_t>(10, 0), 22050});
+  EXPECT_EQ(Lines(folder.path() / "ansagen.txt"),
+            (std::vector<std::string>{"0012.wav\tAnna, 12 Komma 34", "0013.wav\tBert gewinnt"}));
+  EXPECT_EQ(rundomat::testing::ReadBytes(folder.path() / "0012.wav"), "earlier");
+  EXPECT_EQ(rundomat::testing::ReadBytes(folder.path() / "0013.wav").size(), 44u + 20u);
+}
+
+TEST(WaveFilesOutput, AFolderThatCannotBeWrittenIsToldAtOnce) {
+  rundomat::testing::TemporaryFolder folder;
+  const std::filesystem::path file = folder.path() / "datei";
+  std::ofstream(file) << "no folder";
+  std::string problem;
+  EXPECT_EQ(MakeWaveFilesOutput(file, problem), nullptr);
+  EXPECT_EQ(problem, "Ordner " + file.string() + " kann nicht beschrieben werden (Not a directory)");
 }
 
 }  // namespace

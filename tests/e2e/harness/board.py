@@ -14,10 +14,11 @@ from harness.programs import program
 
 class LiveBoard:
     """`wrapper` is a command that runs the program's command line given
-    after it; `env` replaces the environment."""
+    after it; `env` replaces the environment; `port` 0 is any free one."""
 
-    def __init__(self, folder, *options, wrapper=(), env=None):
-        argv = [*wrapper, str(program("rundomat-auswertung")), "live", "--port", "0", *map(str, options), str(folder)]
+    def __init__(self, folder, *options, wrapper=(), env=None, port=0):
+        argv = [*wrapper, str(program("rundomat-auswertung")), "live", "--port", str(port), *map(str, options),
+                str(folder)]
         self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                         encoding="utf-8", env=env)
         line = self._first_line(15)

@@ -2,6 +2,7 @@
 profile of its own, is told no proxy and no background traffic, and answers
 questions about the page's DOM."""
 
+import base64
 import http.client
 import json
 import os
@@ -60,18 +61,31 @@ class Browser:
             time.sleep(0.05)
         raise AssertionError(f"chromium did not open {url} within {timeout} s")
 
-    def evaluate(self, expression):
-        """The value of a JavaScript expression in the page."""
+    def command(self, method, params=None):
+        """The result of one DevTools command."""
         self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": "Runtime.evaluate",
-                                     "params": {"expression": expression, "returnByValue": True}}))
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params or {}}))
         while True:
             message = json.loads(self.socket.recv())
             if message.get("id") == self.next_id:
-                result = message["result"]
-                if "exceptionDetails" in result:
-                    raise AssertionError(f"{expression}: {result['exceptionDetails']}")
-                return result["result"].get("value")
+                if "error" in message:
+                    raise AssertionError(f"{method}: {message['error']}")
+                return message["result"]
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page."""
+        result = self.command("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise AssertionError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def screenshot(self, path, width, height):
+        """The page as a PNG at a viewport of width × height CSS pixels."""
+        self.command("Emulation.setDeviceMetricsOverride",
+                     {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        data = self.command("Page.captureScreenshot", {"format": "png"})["data"]
+        Path(path).write_bytes(base64.b64decode(data))
 
     def wait_for(self, expression, what, timeout=10.0, meanwhile=None):
         """Until the expression is true in the page; returns when it was seen.
