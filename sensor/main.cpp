@@ -112,11 +112,11 @@ int Run(int argc, char** argv) {
                  "Sperrzeit je Bahn in Sekunden: ein Signal so kurz nach der letzten Runde der Bahn zählt nicht "
                  "(Vorgabe: 1.0)")
       ->type_name("S")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(CLI::Range(0.0, 3600.0).description(""));
   app.add_option("--protokoll", o.record, "schreibt jedes Signal als eine Zeile an DATEI an")->type_name("DATEI");
   app.add_option("--ziel", o.target, "schickt die Tasten an den X-Bildschirm oder an eine virtuelle Tastatur")
       ->type_name("x11|uinput")
-      ->check(CLI::IsMember({"x11", "uinput"}));
+      ->check(CLI::IsMember({"x11", "uinput"}).description(""));
   app.footer("Mit -- PROGRAMM läuft das Rennprogramm in einem eigenen Terminal, die Tastatur geht durch.");
   try {
     app.parse(static_cast<int>(dashes - argv), argv);
