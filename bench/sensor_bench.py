@@ -103,7 +103,14 @@ def rundomat2_race(build, folder, device):
     return term
 
 
-def wait_growth(path, size, pump, timeout=5.0):
+def pump_for(term, seconds):
+    """The program's screen read on for `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        term.pump(deadline - time.monotonic())
+
+
+def wait_growth(path, size, pump, report, timeout=5.0):
     """The moment the file has grown past `size` (looked at every 0.1 ms)."""
     deadline = time.monotonic() + timeout
     while True:
@@ -111,7 +118,7 @@ def wait_growth(path, size, pump, timeout=5.0):
         if path.stat().st_size > size:
             return now
         if time.monotonic() > deadline:
-            raise AssertionError(f"no row in {path.name} within {timeout} s")
+            raise AssertionError(f"no row in {path.name} within {timeout} s\n{report()}")
         pump()
         time.sleep(0.0001)
 
@@ -124,11 +131,11 @@ def line_to_row(build, folder, signals, rng):
         for i in range(signals):
             lane = 1 + i % 2
             log = folder / f"f{lane}.rnd"
-            term.pump(rng.uniform(0.02, 0.1))
+            pump_for(term, rng.uniform(0.05, 0.15))
             size = log.stat().st_size
             sent = time.monotonic_ns()
             os.write(device.master, f"{lane}\n".encode())
-            delays.append((wait_growth(log, size, lambda: term.pump(0)) - sent) / 1e9)
+            delays.append((wait_growth(log, size, lambda: term.pump(0), term.report) - sent) / 1e9)
         return delays
     finally:
         term.close()
