@@ -72,14 +72,15 @@ std::unique_ptr<ChildTerminal> ChildTerminal::Start(const std::vector<std::strin
     return nullptr;
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    error = std::string("kein Prozess möglich: ") + std::strerror(errno);
-    return nullptr;
-  }
-  const pid_t child = fork();
+  // The child tells through this pipe why its exec failed; a successful
+  // exec closes it.
+  int report[2] = {-1, -1};
+  const pid_t child = pipe2(report, O_CLOEXEC) == 0 ? fork() : -1;
   if (child < 0) {
     error = std::string("kein Prozess möglich: ") + std::strerror(errno);
+    for (const int fd : {master, slave, report[0], report[1]}) {
+      if (fd >= 0) close(fd);
+    }
     return nullptr;
   }
   if (child == 0) RunChild(argv, master, slave, report[1]);
@@ -166,7 +167,7 @@ std::optional<int> ChildTerminal::Reap() {
   int status = 0;
   if (waitpid(child_, &status, WNOHANG) != child_) return std::nullopt;
   // What it wrote last, then the terminal as the operator had it.
-  int flags = fcntl(master_, F_GETFL);
+  const int flags = fcntl(master_, F_GETFL);
   fcntl(master_, F_SETFL, flags | O_NONBLOCK);
   while (readOutput_) {
     pollfd p{master_, POLLIN, 0};
