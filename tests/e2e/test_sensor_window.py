@@ -33,8 +33,8 @@ def test_lap_keys_reach_the_window_for_both_lanes_also_with_caps_lock_on(window_
             for line, log in (("1", f1), ("2", f2), ("1", f1)):
                 device.send(line)
                 rows[log] += 1
-                wait_until(lambda: race.lap_rows(log) == rows[log], f"lap row {rows[log]} in {log.name}", 10)
-        assert (race.lap_rows(f1), race.lap_rows(f2)) == (4, 2)
+                wait_until(lambda: race.count_lap_rows(log) == rows[log], f"lap row {rows[log]} in {log.name}", 10)
+        assert (race.count_lap_rows(f1), race.count_lap_rows(f2)) == (4, 2)
         sensor.send_signal(signal.SIGTERM)
         assert sensor.wait(10) == 0
         assert (folder / "sensor.err").read_text() == ""
