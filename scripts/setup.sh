@@ -18,6 +18,7 @@ packages=(
   chromium python3-websocket
   zbar-tools  # reads the QR code that live prints
   libxtst6 libxdamage1  # the benchmark's keys and its view of the window's changes
+  libxtst-dev libevdev-dev  # rundomat-sensor's keys to the X display and to a virtual keyboard
 )
 
 missing=()

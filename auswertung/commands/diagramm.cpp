@@ -1,7 +1,7 @@
 // diagramm [--rennen N] [--name NAME] [--breite B] [--hoehe H] -o DATEI: a chart
 // as PNG, SVG or PDF by the file's extension. For a race, lap time over lap for
 // both participants with their best laps ringed; with --name, that name's best
-// and mean lap in each of its races.
+// and mean lap in each of its races. The evening's races are drawn corrected.
 
 #include <cstdio>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "analysis/log_file.hpp"
+#include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/chart/chart_render.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/name_match.hpp"
@@ -23,6 +24,7 @@ struct DiagrammOptions {
   std::string file;
   ChartSize size;
   double minimumLap = 0;
+  abend::EveningChoice evening;
 };
 
 std::string LaneName(const analysis::LapTable& table, int lane) {
@@ -53,13 +55,28 @@ LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int l
   return series;
 }
 
-RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
+// The lane's laps as the evening counts them, its best one marked.
+LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const analysis::LapTable& table, int lane) {
+  LapSeries series;
+  series.name = LaneName(table, lane);
+  series.colour = lane == 1 ? kLane1Colour : kLane2Colour;
+  for (const abend::CorrectedLap& lap : corrected.laps) {
+    const LapPoint point{static_cast<int>(lap.number), lap.time};
+    series.laps.push_back(point);
+    if (corrected.bestLap && lap.number == corrected.bestLapNumber) series.best = point;
+  }
+  return series;
+}
+
+RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
   RaceChartData chart;
   std::string names;
+  const abend::CorrectedRace* corrected = corrections.Of(race.number);
   for (int lane = 1; lane <= 2; ++lane) {
     const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
     if (!table) continue;
-    chart.series.push_back(LaneSeries(logs, *table, lane));
+    chart.series.push_back(corrected ? CorrectedSeries(corrected->lanes[static_cast<std::size_t>(lane - 1)], *table, lane)
+                                     : LaneSeries(logs, *table, lane));
     names += (names.empty() ? "" : " gegen ") + chart.series.back().name;
   }
   chart.title = "Rennen " + std::to_string(race.number) + ": " + names;
@@ -69,6 +86,9 @@ RaceChartData RaceChart(const LapLogs& logs, const analysis::Race& race) {
   if (const std::string remarks = RaceRemarks(race.Abgebrochen(), race.SkippedLines(), race.DoublePresses());
       !remarks.empty()) {
     chart.dateText += ", " + remarks;
+  }
+  if (const std::string evening = abend::EveningRemark(corrections, race.number); !evening.empty()) {
+    chart.dateText += ", " + evening;
   }
   return chart;
 }
@@ -88,18 +108,20 @@ std::string NamesInLogs(const LapLogs& logs) {
 
 // Each table under the name as typed, in any letter case, in both lanes,
 // oldest race first; the chart is titled with the name as the log has it.
-NameChartData NameChart(const LapLogs& logs, const std::string& typed) {
+NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const std::string& typed) {
   NameChartData chart;
   std::string name;
   std::optional<analysis::LocalDateTime> first, last;
   logs.ForEachRace([&](const analysis::Race& race) {
-    for (const analysis::LapTable* table : race.lanes) {
+    const RaceRecord record = abend::SummaryOf(corrections, race);
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      const analysis::LapTable* table = race.lanes[lane];
       if (!table || !SameName(typed, NameText(table->name))) continue;
       if (name.empty()) name = NameText(table->name);
       const auto setUp = race.SetUp();
       // The number to look the race up with `runden --rennen N`, and its date.
-      chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"), table->BestLap(),
-                             table->MeanLap()});
+      chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"),
+                             record.lanes[lane]->bestLap, record.lanes[lane]->meanLap});
       if (setUp && !first) first = setUp;
       if (setUp) last = setUp;
     }
@@ -121,9 +143,10 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   }
   RefuseLogAsOutput("-o", options.file, call.paths);
   const LapLogs logs(call.paths, call.err, options.minimumLap);
+  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
   try {
     if (!options.name.empty()) {
-      RenderNameChart(NameChart(logs, options.name), options.file, options.size);
+      RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size);
       return kExitOk;
     }
     const auto selected = logs.Select(options.race);
@@ -131,7 +154,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
       call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
       return kExitUnreadable;
     }
-    RenderRaceChart(RaceChart(logs, selected->race), options.file, options.size);
+    RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size);
   } catch (const ChartError& e) {
     call.err << "rundomat-auswertung: " << e.what() << '\n';
     return kExitUnreadable;
@@ -160,7 +183,10 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
   AddNumberOption(sub, "--hoehe", options->size.height, side(kMinChartHeight), "H",
                   "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)");
   AddMinimumLapOption(sub, options->minimumLap);
-  return [options](const Invocation& call) { return RunDiagramm(*options, call); };
+  abend::AddEveningChoice(sub, options->evening);
+  return [options](const Invocation& call) {
+    return abend::TellingEveningFaults(call, [&] { return RunDiagramm(*options, call); });
+  };
 }
 
 [[maybe_unused]] const bool kRegistered = RegisterCommand(

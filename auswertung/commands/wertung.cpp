@@ -64,7 +64,10 @@ void PrintTable(const abend::Evening& evening, const abend::Reckoning& reckoning
   for (const abend::RaceAssignment& a : reckoning.matching.races) out << abend::RaceFateText(reckoning, a) << '\n';
 }
 
-json Optional(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
+// Times with the log's three decimals.
+json Seconds(const std::optional<double>& value) {
+  return value ? json(std::round(*value * 1000) / 1000) : json(nullptr);
+}
 
 // Laps with the part of a lap under way have two decimals, as the table
 // shows them; whole laps are integers.
@@ -85,9 +88,9 @@ void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
                     {"niederlagen", row.losses},
                     {"punkte", row.points},
                     {"runden", LapsValue(row.laps)},
-                    {"beste_runde", Optional(row.bestLap)},
+                    {"beste_runde", Seconds(row.bestLap)},
                     {"beste_runde_rennen", row.bestLap ? json(row.bestLapRace) : json(nullptr)},
-                    {"mittel", Optional(row.meanLap ? std::optional(std::round(*row.meanLap * 1000) / 1000) : std::nullopt)},
+                    {"mittel", Seconds(row.meanLap)},
                     {"korrekturen", notes}});
   }
   out << rows.dump(2) << '\n';

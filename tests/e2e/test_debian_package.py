@@ -41,14 +41,15 @@ def test_lintian_finds_only_the_known_warning(package):
 
 def test_the_dependencies_name_the_libraries_and_fonts(package):
     depends = run("dpkg-deb", "-f", package[0], "Depends").stdout.strip()
-    for name in ("unifont", "fonts-dejavu-core", "libsdl2-2.0-0", "libncursesw6", "libcairo2", "libc6"):
+    for name in ("unifont", "fonts-dejavu-core", "libsdl2-2.0-0", "libncursesw6", "libcairo2", "libc6", "libevdev2",
+                 "libxtst6"):
         assert re.search(rf"(^|, ){re.escape(name)}[ ,]|(^|, ){re.escape(name)}$", depends), f"Depends lacks {name}: {depends}"
 
 
 def test_the_programs_are_stripped_and_have_their_pages(package):
     _, tree = package
     programs = sorted((tree / "usr" / "bin").iterdir())
-    assert [p.name for p in programs] == ["rundomat", "rundomat-auswertung", "rundomat2"]
+    assert [p.name for p in programs] == ["rundomat", "rundomat-auswertung", "rundomat-sensor", "rundomat2"]
     for binary in [*programs, tree / "usr" / "lib" / "rundomat" / "rundomat-window.so"]:
         kind = run("file", "-b", binary).stdout
         assert ", stripped" in kind, f"{binary.name} is not stripped: {kind}"

@@ -31,7 +31,8 @@ def test_the_install_holds_the_programs_and_the_module(prefix):
     # Manual pages, desktop entry and icons under share/ are the package test's.
     installed = sorted(str(p.relative_to(prefix)) for folder in ("bin", "lib")
                        for p in (prefix / folder).rglob("*") if p.is_file())
-    assert installed == ["bin/rundomat", "bin/rundomat-auswertung", "bin/rundomat2", "lib/rundomat/rundomat-window.so"]
+    assert installed == ["bin/rundomat", "bin/rundomat-auswertung", "bin/rundomat-sensor", "bin/rundomat2",
+                         "lib/rundomat/rundomat-window.so"]
 
 
 # case | program | environment

@@ -15,8 +15,9 @@ def build_dir():
 
 
 def program(name):
-    """The built program: rundomat, rundomat2 or rundomat-auswertung."""
-    folder = "auswertung" if name == "rundomat-auswertung" else "programs"
+    """The built program: rundomat, rundomat2, rundomat-auswertung or
+    rundomat-sensor."""
+    folder = {"rundomat-auswertung": "auswertung", "rundomat-sensor": "sensor"}.get(name, "programs")
     path = build_dir() / folder / name
     if not os.access(path, os.X_OK):
         raise AssertionError(f"{path} is not built")
