@@ -35,17 +35,49 @@ void WaitUntil(double until) {
 }
 
 constexpr std::int64_t kHundredthNanoseconds = 10'000'000;
+constexpr int kSecondsPerDay = 86400;
 
-// One number for each hundredth of local time; only compared for equality.
-std::int64_t HundredthStamp(const LocalTime& t) {
-  const std::int64_t day = (t.year * 13LL + t.month) * 32 + t.day;
-  return ((day * 24 + t.hour) * 60 + t.minute) * 6000LL + t.second * 100LL + t.hundredths;
+// One number for each day; only compared for equality.
+std::int64_t DayStamp(const LocalTime& t) { return (t.year * 13LL + t.month) * 32 + t.day; }
+
+int SecondOfDay(const LocalTime& t) { return (t.hour * 60 + t.minute) * 60 + t.second; }
+
+// The second that TimeText shows: rounded, so the last half second of the day
+// is second 86400 (24:00:00).
+int ShownSecond(const LocalTime& t) { return SecondOfDay(t) + (t.hundredths >= 50 ? 1 : 0); }
+
+// One number for each value a reading of `grain` can give; only compared for
+// equality.
+std::int64_t ReadingStamp(const LocalTime& t, ClockGrain grain) {
+  if (grain == ClockGrain::Hundredths) return (DayStamp(t) * kSecondsPerDay + SecondOfDay(t)) * 100 + t.hundredths;
+  return DayStamp(t) * (kSecondsPerDay + 1) + ShownSecond(t);
 }
 
-// The local time, remembered as seen.
-LocalTime ReadClock() {
-  const LocalTime t = State().platform->LocalNow();
-  State().clockSeen = HundredthStamp(t);
+// From `t` to the moment a reading of `grain` next reads differently. TimeText
+// turns when the hundredths reach 50, and from 24:00:00 to 00:00:00 at
+// midnight.
+std::chrono::nanoseconds UntilReadingChanges(const LocalTime& t, ClockGrain grain) {
+  int hundredths = 1;
+  if (grain == ClockGrain::Seconds) {
+    if (t.hundredths < 50) {
+      hundredths = 50 - t.hundredths;
+    } else if (SecondOfDay(t) == kSecondsPerDay - 1) {
+      hundredths = 100 - t.hundredths;
+    } else {
+      hundredths = 150 - t.hundredths;
+    }
+  }
+  const std::int64_t past = std::clamp<std::int64_t>(t.nanoseconds, 0, kHundredthNanoseconds - 1);
+  return std::chrono::nanoseconds(hundredths * kHundredthNanoseconds - past);
+}
+
+// The local time, remembered as seen, and the pass's grain raised to the
+// reading's.
+LocalTime ReadClock(ClockGrain grain) {
+  ConsoleState& s = State();
+  const LocalTime t = s.platform->LocalNow();
+  s.lastReading = t;
+  s.grainSincePoll = std::max(s.grainSincePoll, grain);
   return t;
 }
 
@@ -61,23 +93,29 @@ std::uint64_t TickNow() {
   return static_cast<std::uint64_t>(std::floor(State().platform->MonotonicSeconds() / kTickSeconds));
 }
 
-void WaitForClockOrInput() {
+void WaitForClockOrInput(ClockGrain grain) {
   ConsoleState& s = State();
+  // A loop that read no clock keeps the race clock's pace.
+  if (grain == ClockGrain::None) grain = ClockGrain::Hundredths;
   const LocalTime t = s.platform->LocalNow();
-  if (const std::int64_t stamp = HundredthStamp(t); stamp != s.clockSeen) {
+  if (!s.lastReading || ReadingStamp(*s.lastReading, grain) != ReadingStamp(t, grain)) {
     // The pass showed an older reading: the next one must come at once.
-    s.clockSeen = stamp;
+    s.lastReading = t;
     PumpInput(std::chrono::nanoseconds(0));
     return;
   }
-  const std::int64_t past = std::clamp<std::int64_t>(t.nanoseconds, 0, kHundredthNanoseconds - 1);
-  // Not longer, not even for a frame that waits for its present: the pass
-  // that reads a key must have shown the clock of that hundredth, as the
-  // board at the finish keeps it.
-  PumpInput(std::chrono::nanoseconds(kHundredthNanoseconds - past));
+  std::chrono::nanoseconds wait = UntilReadingChanges(t, grain);
+  // The race clock's wait is never longer, not even for a frame that waits
+  // for its present: the pass that reads a key must have shown the clock of
+  // that hundredth, as the board at the finish keeps it. A longer wait ends
+  // when the frame held back may be shown.
+  if (const std::optional<double> due = PresentDueIn(); due && grain == ClockGrain::Seconds) {
+    wait = std::min(wait, ToNanoseconds(*due));
+  }
+  PumpInput(wait);
   // What the clock says after the wait is news to a loop that reads it only
   // after polling, and nothing to one that never reads it.
-  ReadClock();
+  ReadClock(ClockGrain::None);
 }
 
 std::int64_t PauseTicks(std::int32_t seconds) {
@@ -96,22 +134,20 @@ double ToneSeconds(float duration) {
 using namespace detail;
 
 float ClockSeconds() {
-  const LocalTime t = ReadClock();
+  const LocalTime t = ReadClock(ClockGrain::Hundredths);
   const long hundredths = ((t.hour * 60L + t.minute) * 60L + t.second) * 100L + t.hundredths;
   return static_cast<float>(hundredths) / 100.0f;
 }
 
 std::string DateText() {
-  const LocalTime t = ReadClock();
+  const LocalTime t = ReadClock(ClockGrain::Seconds);
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
   return text;
 }
 
 std::string TimeText() {
-  const LocalTime t = ReadClock();
-  // Rounded to the nearest second; the last half second of the day reads 24:00:00.
-  int seconds = (t.hour * 60 + t.minute) * 60 + t.second + (t.hundredths >= 50 ? 1 : 0);
+  const int seconds = ShownSecond(ReadClock(ClockGrain::Seconds));
   return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,14 +40,19 @@ struct Channel {
   bool open() const { return fd >= 0; }
 };
 
-// The shortest time between two presents of the polling loops. Their passes
-// come every hundredth, so a running race clock is shown every third
+// The shortest time between two presents of the polling loops. The running
+// race's passes come every hundredth, so its clock is shown every third
 // hundredth, 33 times a second: its hundredths blur at any rate a screen
 // shows, its tenths still step every three or four presents, and the display
 // is spared a third of its work against 50 a second. The 5 ms below 0.03
-// absorb late wakeups. A key's change and the frame before a wait go out at
-// once.
+// absorb late wakeups. A key's change and the frame before a wait for a key
+// go out at once; stop mode's sleep ends early for a frame held back.
 inline constexpr double kPresentInterval = 0.025;
+
+// How finely a reading of the clock moves: ClockSeconds every hundredth,
+// TimeText (and the date, which turns only when the time of day does) once a
+// second. A polling pass sleeps until the finest reading it took would change.
+enum class ClockGrain : std::uint8_t { None, Seconds, Hundredths };
 
 struct ConsoleState {
   Platform* platform = nullptr;
@@ -71,9 +77,11 @@ struct ConsoleState {
   std::uint64_t random = 0;
   double toneEnds = 0;  // monotonic seconds
 
-  // The local time the program last read, in hundredths (date included): a
-  // pass that finds the clock still there has nothing new to show.
-  std::int64_t clockSeen = -1;
+  // The local time the program last read: a pass that finds the clock still
+  // showing what was read has nothing new to show.
+  std::optional<LocalTime> lastReading;
+  // The finest clock that the loop read since its last poll.
+  ClockGrain grainSincePoll = ClockGrain::None;
 
   double lastPresent = -1;
   // Set when PollKey hands out a key: what the key changes is shown at once,
@@ -111,9 +119,14 @@ void Refresh(bool force);                      // shows the frame if it changed
 void PumpInput(std::chrono::nanoseconds timeout);
 void WaitForPress();                           // presents, then waits for a key press
 std::uint64_t TickNow();
-// With the key buffer empty: waits for input or the clock's next hundredth,
-// or only looks when the clock has moved since the program last read it.
-void WaitForClockOrInput();
+// With the key buffer empty: waits for input or until the finest reading
+// that the pass took (`grain`) would change, or only looks when it has
+// changed since the program last read the clock. A pass that read no clock
+// waits for the next hundredth.
+void WaitForClockOrInput(ClockGrain grain);
+// Seconds until a changed frame that the present interval holds back may be
+// shown; none when the frame on show is the current one.
+std::optional<double> PresentDueIn();
 std::int64_t PauseTicks(std::int32_t seconds);  // clock ticks of Pause(seconds)
 double ToneSeconds(float duration);            // how long Tone(f, duration) sounds
 

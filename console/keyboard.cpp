@@ -1,6 +1,9 @@
 // The key buffer and the keyboard status byte as the platform's input events
 // fill them, waiting for a key, and the rule of when a frame is shown.
 
+#include <algorithm>
+#include <utility>
+
 #include "console/console.hpp"
 #include "console/console_state.hpp"
 
@@ -81,11 +84,18 @@ void Refresh(bool force) {
   ConsoleState& s = State();
   if (s.frame.generation == s.presentedGeneration) return;
   const double now = s.platform->MonotonicSeconds();
-  if (!force && !s.presentSoon && now - s.lastPresent < kPresentInterval) return;
+  if (!force && !s.presentSoon && now < s.lastPresent + kPresentInterval) return;
   s.platform->Present(s.frame);
   s.presentSoon = false;
   s.presentedGeneration = s.frame.generation;
   s.lastPresent = now;
+}
+
+std::optional<double> PresentDueIn() {
+  const ConsoleState& s = State();
+  if (s.frame.generation == s.presentedGeneration) return std::nullopt;
+  // The same sum as Refresh compares with, so a frame due is one it shows.
+  return std::max(0.0, s.lastPresent + kPresentInterval - s.platform->MonotonicSeconds());
 }
 
 void PumpInput(std::chrono::nanoseconds timeout) {
@@ -114,10 +124,12 @@ std::string PollKey() {
   ConsoleState& s = State();
   Refresh(false);
   // A pass that finds neither a key nor a new clock reading changes nothing,
-  // so with the buffer empty the poll waits for the next hundredth or input,
-  // whichever comes first. The wait returns as soon as input is there, so it
-  // needs no separate look first.
-  if (s.keys.empty()) WaitForClockOrInput();
+  // so with the buffer empty the poll waits until the clock that the pass
+  // read moves on (the race clock at the next hundredth, the time of day at
+  // its next second) or input arrives, whichever comes first. The wait
+  // returns as soon as input is there, so it needs no separate look first.
+  const ClockGrain grain = std::exchange(s.grainSincePoll, ClockGrain::None);
+  if (s.keys.empty()) WaitForClockOrInput(grain);
   if (s.keys.empty()) return "";
   std::string key = std::move(s.keys.front());
   s.keys.pop_front();

@@ -105,13 +105,15 @@ class Platform {
   virtual ~Platform() = default;
 
   // Shows the frame. The console calls this at most 40 times a second,
-  // at once after a key, and before it waits for more than the clock's next
-  // hundredth; the backend compares it with the last frame it showed and
-  // redraws only what changed.
+  // at once after a key, before it waits for a key or the end of a pause,
+  // and never holds a changed frame back longer than that rate asks; the
+  // backend compares it with the last frame it showed and redraws only what
+  // changed.
   virtual void Present(const ScreenFrame& frame) = 0;
 
   // Appends the input that arrives within `timeout` to `events`, returning as
-  // soon as there is some. A zero timeout only looks.
+  // soon as there is some. A zero timeout only looks. What the platform
+  // serves itself (a resize, a window uncovered) it serves during the wait.
   virtual void WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) = 0;
 
   // Monotonic seconds, for ticks and tones.

@@ -373,8 +373,9 @@ void TerminalPlatform::ReadKeys(bool ready, std::vector<InputEvent>& events) {
 }
 
 // One ppoll on the self-pipe and the keyboard per wait; only what it finds
-// ready is read. The race loops wait here about a hundred times a second,
-// each time until the clock's next hundredth or a key.
+// ready is read. The running race waits here about a hundred times a second,
+// each time until the clock's next hundredth or a key; stop mode once a
+// second, until the time of day turns; the questions until a key.
 void TerminalPlatform::WaitInput(std::chrono::nanoseconds timeout, std::vector<InputEvent>& events) {
   const double end = MonotonicSeconds() + std::chrono::duration<double>(timeout).count();
   for (;;) {

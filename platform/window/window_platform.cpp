@@ -74,7 +74,7 @@ class WindowPlatform : public Platform {
       const auto left = deadline - Clock::now();
       if (left <= std::chrono::nanoseconds(0)) break;
       // SDL blocks on the X connection in whole milliseconds; rounded up, so
-      // a wait for the clock's next hundredth ends after it, not just before.
+      // a wait for the clock's next step ends after it, not just before.
       SDL_Event e;
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {

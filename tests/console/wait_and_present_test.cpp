@@ -1,5 +1,6 @@
 // When the console waits and when it shows the frame: PollKey sleeps until the
-// clock's next hundredth or input, and the presents follow the refresh rules.
+// clock that the pass read moves on (the race clock's next hundredth, the time
+// of day's next second) or input, and the presents follow the refresh rules.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,13 @@ TEST(PollKeyWait, AnEmptyBufferWaitsForTheNextHundredthOrInput) {
   const Case cases[] = {
       {"the clock read and no key: until the next hundredth",
        [](SimulatedPlatform&) { ClockSeconds(); }, "", 0.010},
-      {"the time of day counts as a reading", [](SimulatedPlatform&) { TimeText(); }, "", 0.010},
+      {"the race clock and the time of day: the finer one sets the wait",
+       [](SimulatedPlatform&) {
+         TimeText();
+         ClockSeconds();
+         TimeText();
+       },
+       "", 0.010},
       {"a key ends the wait at once",
        [](SimulatedPlatform& p) {
          ClockSeconds();
@@ -69,6 +76,89 @@ TEST(PollKeyWait, AnEmptyBufferWaitsForTheNextHundredthOrInput) {
     EXPECT_EQ(PollKey(), c.key);
     EXPECT_NEAR(platform.Elapsed(), c.returnsAt, kEpsilon);
   }
+}
+
+// Stop mode's pass: the keyboard polled, then the time of day written.
+std::string TimeOfDayPass() {
+  const std::string key = PollKey();
+  MoveCursor(4, 57);
+  WriteLine(TimeText());
+  return key;
+}
+
+TEST(PollKeyWait, APassThatReadTheTimeOfDayOnlyWaitsUntilItTurnsOrInput) {
+  struct Case {
+    const char* what;
+    LocalTime start;
+    std::function<void(SimulatedPlatform&)> before;  // runs right after the first pass
+    std::string key;
+    double returnsAt;
+    const char* shownAfter;  // the time of day the next pass writes
+  };
+  const auto at = [](int hour, int minute, int second, int hundredths) {
+    return LocalTime{2024, 3, 5, hour, minute, second, hundredths};
+  };
+  const auto nothing = [](SimulatedPlatform&) {};
+  const Case cases[] = {
+      {"early in the second: until its hundredths reach 50, where the text rounds up",
+       at(12, 0, 0, 3), nothing, "", 0.47, "12:00:01"},
+      {"on the turn itself: a whole second", at(12, 0, 0, 50), nothing, "", 1.00, "12:00:02"},
+      {"late in the second: the next second's half", at(12, 0, 0, 99), nothing, "", 0.51, "12:00:02"},
+      {"a key ends the wait at once", at(12, 0, 0, 3),
+       [](SimulatedPlatform& p) { p.TypeAt(0.2, "s"); }, "s", 0.2, "12:00:00"},
+      {"Shift alone ends it too", at(12, 0, 0, 3),
+       [](SimulatedPlatform& p) { p.At(0.3, InputEvent::Press(Modifier::RightShift)); }, "", 0.3, "12:00:00"},
+      {"a closed window ends it", at(12, 0, 0, 3),
+       [](SimulatedPlatform& p) { p.At(0.25, InputEvent::Terminated(1)); }, "", 0.25, ""},
+      {"the last second of the day: 24:00:00 from its half", at(23, 59, 59, 20), nothing, "", 0.30, "24:00:00"},
+      {"24:00:00 turns to 00:00:00 at midnight, not half a second later", at(23, 59, 59, 60), nothing, "", 0.40,
+       "00:00:00"},
+      {"the time of day turned after it was read: only a look", at(12, 0, 0, 40),
+       [](SimulatedPlatform& p) { p.Advance(0.15); }, "", 0.15, "12:00:01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimulatedPlatform platform(c.start);
+    StartConsole(platform, TestFont());
+    SetGraphicsScreen();
+    MoveCursor(4, 57);
+    WriteLine(TimeText());
+    c.before(platform);
+    if (*c.shownAfter == '\0') {
+      EXPECT_THROW(TimeOfDayPass(), ProgramEnded);
+      EXPECT_NEAR(platform.Elapsed(), c.returnsAt, kEpsilon);
+      continue;
+    }
+    EXPECT_EQ(TimeOfDayPass(), c.key);
+    EXPECT_NEAR(platform.Elapsed(), c.returnsAt, kEpsilon);
+    EXPECT_EQ(TimeText(), c.shownAfter);
+  }
+}
+
+TEST(PollKeyWait, StopModeWakesOnceASecondAndShowsEachSecondAsItTurns) {
+  SimulatedPlatform platform(LocalTime{2024, 3, 5, 12, 0, 0, 70});
+  StartConsole(platform, TestFont());
+  SetGraphicsScreen();
+  // A key 10 ms after a present: the frame of the pass after it waits out the
+  // present interval, and the wait ends for it instead of at the next turn.
+  platform.TypeAt(2.79, "x");
+  MoveCursor(4, 57);
+  WriteLine(TimeText());
+  std::vector<double> passes;
+  // Bounded, so a loop that stops the clock fails instead of hanging.
+  while (platform.Elapsed() < 5.0 && passes.size() < 50) {
+    if (TimeOfDayPass() == "x") WriteText("x");
+    passes.push_back(platform.Elapsed());
+  }
+  const std::vector<double> expected = {0.8, 1.8, 2.79, 2.8, 2.815, 3.8, 4.8, 5.8};
+  ASSERT_EQ(passes.size(), expected.size());
+  for (std::size_t i = 0; i < passes.size(); ++i) EXPECT_NEAR(passes[i], expected[i], kEpsilon) << "pass " << i;
+  // Each second is presented at its turn, bar the one the interval held back.
+  std::vector<double> presented;
+  for (const auto& r : platform.presents()) presented.push_back(r.at);
+  const std::vector<double> shown = {0, 0.8, 1.8, 2.79, 2.815, 3.8, 4.8};
+  ASSERT_EQ(presented.size(), shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(presented[i], shown[i], kEpsilon) << "present " << i;
 }
 
 TEST(PollKeyWait, ALoopThatNeverReadsTheClockLooksOnceThenWaitsEveryPass) {
@@ -113,7 +203,7 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
          while (p.Elapsed() < 1.0) PollKey();
        },
        [](const SimulatedPlatform&, const Presents& presents) { EXPECT_EQ(presents.size(), 1u); }},
-      {"a clock that stands still: a pass every hundredth, nothing presented",
+      {"the time of day read but not shown: a pass at each of its turns, nothing presented",
        [](SimulatedPlatform& p) {
          int passes = 0;
          WriteText("still");
@@ -122,7 +212,7 @@ TEST(Refresh, PresentsFollowTheRulesOfTheLoopsAndTheWaits) {
            PollKey();
            ++passes;
          }
-         EXPECT_LE(passes, 101);
+         EXPECT_EQ(passes, 2);
        },
        [](const SimulatedPlatform&, const Presents& presents) { EXPECT_EQ(presents.size(), 1u); }},
       {"a key that changed the screen is shown at once, however soon after the last present",
