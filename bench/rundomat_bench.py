@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Benchmark of the real programs: lap-time accuracy beside the clock's own
 floor, key-to-screen and key-to-present latency, CPU (the program's and what
-it causes in the terminal emulator or the X server), wakeups, start-up time
-and peak memory.
+it causes in the terminal emulator or the X server) and wakeups in each state
+beside a blocking floor, how soon the board's time of day turns, start-up
+time and peak memory.
 
 rundomat2 (every press counts) and rundomat (0.3 s lockout) run on the terminal
 platform in a pseudo-terminal of 80x30 whose output feeds a terminal emulator
@@ -10,7 +11,10 @@ platform in a pseudo-terminal of 80x30 whose output feeds a terminal emulator
 afterwards. rundomat2 runs once more in the SDL window under an Xvfb of our
 own at each of two screen sizes (the window comes up at 1280x960 and at
 640x480), with keys sent through XTest and each change of the window seen
-through the X damage extension.
+through the X damage extension. Beside stop mode, at the same time, the floor
+runs: rundomat-clock-floor, a loop that blocks until the time of day turns and
+then writes it, in a pseudo-terminal of its own and in a window of the same
+size under an Xvfb of its own.
 
 Prints one table with the goals beside the figures. It never fails on a
 figure; it exits non-zero only when a run itself breaks (a tool missing, the
@@ -49,7 +53,13 @@ LAPS_ROW, CALL_ROW, CALL_COLUMN, PAUSE_KEY = steps.LAPS_ROW, steps.CALL_ROW, ste
 # Each lane's field on the row of "gefahrene Runden", first and last column.
 LAPS_FIELD = {key: (column, column + steps.FIELD_WIDTH - 1) for key, column in steps.LANE_COLUMN.items()}
 LOG_FILE = {"g": "f1.rnd", "G": "f2.rnd"}
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# The board's time of day: row 4 from column 57, eight characters.
+TIME_ROW, TIME_COLUMN, TIME_LENGTH = 4, 57, 8
+# Stop mode's goals, terminal and window alike, and how soon after its turn
+# the time of day must be on the board.
+STOP_CPU_GOAL, STOP_WAKEUP_GOAL, TURN_GOAL_MS = 0.05, 2, 5
+# The floor runs this long before it is measured: past its start and first turn.
+FLOOR_SETTLE_SECONDS = 1.5
 
 
 class BenchError(Exception):
@@ -147,9 +157,16 @@ def lap_errors_from_start(write_times, logged_laps, started):
     return [(logged_laps[0] - (write_times[0] - started)) * 1000] + lap_errors(write_times, logged_laps)
 
 
-def spread(values):
+def turn_lateness(times_of_day):
+    """Milliseconds from the turn of the board's time of day to each moment
+    (seconds of the day) the turned text was seen. The text rounds to the
+    second, so it turns at each half second."""
+    return [((t - 0.5) % 1.0) * 1000 for t in times_of_day]
+
+
+def spread(values, digits=2):
     """Median and the range of a few measurement windows."""
-    return f"{median(values):.2f} ({min(values):.2f}–{max(values):.2f})"
+    return f"{median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
 
 
 def summary(values):
@@ -160,11 +177,17 @@ def summary(values):
 
 
 def read_cpu_seconds(pid):
-    """utime + stime of the process, from /proc/<pid>/stat."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # Fields 14 and 15 of stat; the split starts at field 3.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    """The time all threads of the process ran, from each thread's
+    schedstat in nanoseconds: utime and stime count in ticks of 10 ms, too
+    coarse for a program that runs 0.1 ms a second."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total / 1e9
 
 
 def read_peak_rss_kib(pid):
@@ -190,11 +213,6 @@ def read_voluntary_switches(pid):
     return total
 
 
-def own_cpu_seconds():
-    usage = os.times()
-    return usage.user + usage.system
-
-
 class CpuMeter:
     """Per cent of one core that a process used since it was started, the
     per cent used beside it by `other` (a pid, or None for this benchmark
@@ -209,7 +227,7 @@ class CpuMeter:
         self.start_switches = read_voluntary_switches(pid)
 
     def other_seconds(self):
-        return own_cpu_seconds() if self.other is None else read_cpu_seconds(self.other)
+        return read_cpu_seconds(os.getpid() if self.other is None else self.other)
 
     def elapsed(self):
         return time.monotonic() - self.start_wall
@@ -243,7 +261,7 @@ class PtyProgram:
     output is read all the time (a full pty would stall it) into a terminal
     emulator, and every read is stamped with the monotonic clock."""
 
-    def __init__(self, binary, workdir):
+    def __init__(self, binary, workdir, arguments=()):
         env = program_environment({
             "RUNDOMAT_DISPLAY": "terminal",
             "TERM": "xterm-256color",
@@ -268,7 +286,7 @@ class PtyProgram:
                 os.chdir(workdir)
                 os.write(report_w, struct.pack("d", time.monotonic()))
                 os.close(report_w)
-                os.execve(binary, [binary], env)
+                os.execve(binary, [binary, *arguments], env)
             finally:
                 os._exit(127)
         os.close(slave)
@@ -279,6 +297,7 @@ class PtyProgram:
         self.screen = Screen(COLUMNS, ROWS)
         self.stream = Stream(self.screen)
         self.eof = False
+        self.arrived = None  # when the last output arrived
         self.status = None
 
     # -- output
@@ -300,6 +319,7 @@ class PtyProgram:
             except OSError:  # EIO: the program has closed the terminal
                 data = b""
             arrived = time.monotonic()
+            self.arrived = arrived
             if not data:
                 self.eof = True
                 break
@@ -366,29 +386,78 @@ class PtyProgram:
                 self.status = -9
 
 
+def quiet_windows(prog, seconds, windows):
+    """CPU and wakeups of a state that waits for a key, in windows of `seconds`."""
+    readings = []
+    for _ in range(windows):
+        meter = CpuMeter(prog.pid)
+        prog.pump(time.monotonic() + seconds)
+        readings.append(meter.reading())
+    return windows_summary(readings)
+
+
+def terminal_stop_mode(prog, floor_binary, args, offset):
+    """Stop mode in windows of the CPU meter, with the floor in a pty of its
+    own measured over the same windows; and the moment (time of day) of
+    each turn of the board's time of day, as its output arrived."""
+    floor = PtyProgram(floor_binary, tempfile.gettempdir(), ("terminal",))
+    # Its start (the loader, SDL's libraries) is no part of the floor.
+    prog.pump(time.monotonic() + FLOOR_SETTLE_SECONDS)
+    shown = prog.text_at(TIME_ROW, TIME_COLUMN, TIME_LENGTH)
+    turns = []
+
+    def turned():
+        nonlocal shown
+        text = prog.text_at(TIME_ROW, TIME_COLUMN, TIME_LENGTH)
+        if text != shown:
+            shown = text
+            turns.append(prog.arrived + offset)
+        return False
+
+    stop, beside_floor = [], []
+    try:
+        for _ in range(args.cpu_windows):
+            meter, floor_meter = CpuMeter(prog.pid), CpuMeter(floor.pid)
+            prog.pump(time.monotonic() + args.cpu_seconds, turned)
+            stop.append(meter.reading())
+            beside_floor.append(floor_meter.reading())
+    finally:
+        floor.kill()
+    # The first change may be the board's first present, not a turn.
+    return windows_summary(stop), windows_summary(beside_floor), turns[1:]
+
+
 def run_countdown(prog):
-    """Starts the race and ends every pause with a key; returns the moment
-    "...los!!!" showed, just before the race clock starts."""
-    steps.end_countdown(prog)
-    return prog.wait_for(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
+    """Starts the race with "s" and ends every pause with a key. Returns the
+    milliseconds from "s" to the countdown's first call on the screen, and
+    the moment "...los!!!" showed, just before the race clock starts."""
+    written = prog.type("s")
+    first = None
+    for call in steps.COUNTDOWN_CALLS:
+        shown = prog.wait_for(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, len(call)) == call, repr(call), 15)
+        if first is None:
+            first = (shown - written) * 1000
+        prog.type(PAUSE_KEY)
+    started = prog.wait_for(lambda: prog.text_at(CALL_ROW, CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
+    return first, started
 
 
-def terminal_race(binary, schedule, args, measure_cpu):
+def terminal_race(binary, schedule, args, measure_cpu, floor_binary, offset):
     """One whole run on the terminal platform: dialogue, stop mode, countdown,
-    the scheduled laps, finish, farewell. Returns its raw measurements."""
+    the scheduled laps, finish, farewell. Returns its raw measurements; with
+    `measure_cpu` also the CPU and wakeups of each state and the floor's."""
     workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
     prog = PtyProgram(binary, workdir)
     result = {"workdir": workdir}
     try:
+        prog.wait_text("Wieviele Runden")
+        if measure_cpu:
+            result["line input"] = quiet_windows(prog, args.quiet_seconds, args.cpu_windows)
         steps.answer_dialogue(prog, ("Anna", "Bert"))  # no lap target: the race ends on "s"
-        stop = []
-        for _ in range(args.cpu_windows if measure_cpu else 0):
-            meter = CpuMeter(prog.pid)
-            prog.pump(time.monotonic() + args.cpu_seconds)
-            stop.append(meter.reading())
-        result["stop"] = windows_summary(stop)
+        if measure_cpu:
+            result["stop"], result["floor"], result["turns"] = terminal_stop_mode(prog, floor_binary, args, offset)
 
-        started = run_countdown(prog)
+        result["countdown_key"], started = run_countdown(prog)
         meter = CpuMeter(prog.pid)
         race = []
         writes = {"g": [], "G": []}
@@ -414,8 +483,12 @@ def terminal_race(binary, schedule, args, measure_cpu):
 
         prog.type("s")
         prog.wait_text("Wollen sie noch")
+        if measure_cpu:
+            result["finish question"] = quiet_windows(prog, args.quiet_seconds, args.cpu_windows)
         prog.type("n\r")
         prog.wait_text(steps.FAREWELL_WORD)
+        if measure_cpu:
+            result["farewell"] = quiet_windows(prog, args.farewell_seconds, 1)
         result["peak_rss_kib"] = read_peak_rss_kib(prog.pid)
         prog.type(PAUSE_KEY)
         status = prog.wait_exit()
@@ -572,15 +645,44 @@ def wait_lights(display, count, timeout):
         time.sleep(0.02)
 
 
-def window_race(binary, screen, schedule, args):
-    """A run in the window under an Xvfb of `screen` (WxH): CPU and wakeups in
-    stop mode and in the running race with the X server's CPU beside them,
-    key to present for every lap key, and the peak memory of the whole run."""
-    workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
+def start_xvfb(workdir, name, screen):
     try:
-        server = Xvfb(os.path.join(workdir, "xvfb.log"), tuple(map(int, screen.split("x"))))
+        return Xvfb(os.path.join(workdir, name), tuple(map(int, screen.split("x"))))
     except AssertionError as e:  # the harness's way to fail
         raise BenchError(str(e)) from None
+
+
+class WindowFloor:
+    """rundomat-clock-floor in a window of the program's size, under an Xvfb
+    of its own of the same screen, so neither X server serves the other."""
+
+    def __init__(self, binary, workdir, screen, width, height):
+        self.server = start_xvfb(workdir, "xvfb-floor.log", screen)
+        env = dict(os.environ, DISPLAY=self.server.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.process = subprocess.Popen([binary, "window", str(width), str(height)], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        try:
+            xdotool(self.server.display, "search", "--sync", "--name", "^rundomat-clock-floor$")
+        except BenchError:
+            self.close()
+            raise
+        time.sleep(FLOOR_SETTLE_SECONDS)  # its start is no part of the floor
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.server.kill()
+
+
+def window_race(binary, screen, schedule, args, floor_binary, offset):
+    """A run in the window under an Xvfb of `screen` (WxH): CPU and wakeups in
+    each state with the X server's CPU beside them, the floor beside stop
+    mode, the turns of the time of day, key to present for "s" in stop mode
+    and for every lap key, and the peak memory of the whole run."""
+    workdir = tempfile.mkdtemp(prefix="rundomat-bench-")
+    server = start_xvfb(workdir, "xvfb.log", screen)
     result = {"workdir": workdir}
     output = open(os.path.join(workdir, "output.txt"), "wb")
     env = program_environment({"RUNDOMAT_DISPLAY": "window", "DISPLAY": server.display})
@@ -605,6 +707,26 @@ def window_race(binary, screen, schedule, args):
         def key(*names):
             xdotool(d, "key", "--delay", "20", *names)
 
+        def field(row, column, length):
+            """hit() for the damage of a field of the board."""
+            x0, x1 = left + (column - 1) * 8 * scale, left + (column - 1 + length) * 8 * scale
+            y0, y1 = top + (row - 1) * 16 * scale, top + row * 16 * scale
+            return lambda x, y, w, h: x < x1 and x + w > x0 and y < y1 and y + h > y0
+
+        def measure(seconds, on_time_field=None):
+            meter = CpuMeter(process.pid, server.process.pid)
+            time_field = field(TIME_ROW, TIME_COLUMN, TIME_LENGTH)
+            for at, x, y, w, h in watch.changes(time.monotonic() + seconds):
+                if on_time_field is not None and time_field(x, y, w, h):
+                    on_time_field(at)
+            return meter.reading()
+
+        def quiet(seconds, windows):
+            return windows_summary([measure(seconds) for _ in range(windows)])
+
+        time.sleep(0.5)  # the first question drawn
+        watch.drain()
+        result["line input"] = quiet(args.quiet_seconds, args.cpu_windows)
         xdotool(d, "type", "--delay", "20", "0")
         key("Return")
         xdotool(d, "type", "--delay", "20", "Anna")
@@ -614,39 +736,44 @@ def window_race(binary, screen, schedule, args):
         time.sleep(2)  # the pause of one second, then the board
         watch.drain()
 
-        def measure(seconds):
-            meter = CpuMeter(process.pid, server.process.pid)
-            watch.wait_change(time.monotonic() + seconds, lambda *_: False)
-            return meter.reading()
+        floor = WindowFloor(floor_binary, workdir, screen, width, height)
+        # Damage queued meanwhile would be stamped when read, not when it came.
+        watch.drain()
+        turns, stop, beside_floor = [], [], []
+        try:
+            for _ in range(args.cpu_windows):
+                floor_meter = CpuMeter(floor.process.pid, floor.server.process.pid)
+                stop.append(measure(args.cpu_seconds, lambda at: turns.append(at + offset)))
+                beside_floor.append(floor_meter.reading())
+        finally:
+            floor.close()
+        result.update(stop=windows_summary(stop), floor=windows_summary(beside_floor), turns=turns)
 
-        result["stop"] = windows_summary([measure(args.cpu_seconds) for _ in range(args.cpu_windows)])
-
-        # The countdown shows itself on the lock lights: three, two, one, none.
-        key("s")
+        # "s" to the countdown's first call, then the countdown shows itself
+        # on the lock lights: three, two, one, none.
+        written = watch.send("s")
+        shown = watch.wait_change(written + 2.0, field(CALL_ROW, CALL_COLUMN, len(steps.COUNTDOWN_CALLS[0])))
+        if shown is None:
+            raise BenchError("the countdown did not show within 2 s of \"s\"")
+        result["countdown_key"] = (shown - written) * 1000
         for lights in (3, 2, 1, 0):
             time.sleep(0.2)
             key(PAUSE_KEY)
             wait_lights(d, lights, 12)
         watch.drain()
 
-        result["race"] = windows_summary([measure(args.cpu_seconds) for _ in range(args.cpu_windows)])
+        result["race"] = quiet(args.cpu_seconds, args.cpu_windows)
 
         # Key to present: each lap key until the lane's "gefahrene Runden"
         # field changes in the window.
         sent = {"g": 0, "G": 0}
         latencies, unseen = [], 0
-        band = (top + (LAPS_ROW - 1) * 16 * scale, top + LAPS_ROW * 16 * scale)
         for gap, lane in schedule[:args.window_keys]:
             watch.wait_change(time.monotonic() + gap, lambda *_: False)
             first, last = LAPS_FIELD[lane]
-            columns = (left + (first - 1) * 8 * scale, left + last * 8 * scale)
-
-            def hit(x, y, w, h):
-                return x < columns[1] and x + w > columns[0] and y < band[1] and y + h > band[0]
-
             written = watch.send(lane)
             sent[lane] += 1
-            shown = watch.wait_change(written + 1.0, hit)
+            shown = watch.wait_change(written + 1.0, field(LAPS_ROW, first, last - first + 1))
             if shown is None:
                 unseen += 1
             else:
@@ -655,8 +782,12 @@ def window_race(binary, screen, schedule, args):
 
         key("s")
         time.sleep(0.5)
+        watch.drain()
+        result["finish question"] = quiet(args.quiet_seconds, args.cpu_windows)
         key("n", "Return")
-        time.sleep(1.0)  # the farewell's pause of ten seconds runs
+        time.sleep(0.5)  # the farewell's pause of ten seconds runs
+        watch.drain()
+        result["farewell"] = quiet(args.farewell_seconds, 1)
         if process.poll() is not None:
             raise BenchError("the window program ended before its farewell")
         result["peak_rss_kib"] = read_peak_rss_kib(process.pid)
@@ -749,9 +880,10 @@ def print_table(rows, args):
 
 def cpu_rows(label, phase, beside, cpu_goal, beside_goal, wakeup_goal=None):
     figures = phase
-    rows = [(f"CPU, {label}", f"{spread(figures['cpu'])} % of one core",
-             f"≤ {cpu_goal} %", median(figures["cpu"]) <= cpu_goal),
-            (f"CPU beside it, {beside}", f"{spread(figures['beside'])} % of one core",
+    rows = [(f"CPU, {label}", f"{spread(figures['cpu'], 3)} % of one core",
+             "reported" if cpu_goal is None else f"≤ {cpu_goal} %",
+             None if cpu_goal is None else median(figures["cpu"]) <= cpu_goal),
+            (f"CPU beside it, {beside}", f"{spread(figures['beside'], 3)} % of one core",
              "reported" if beside_goal is None else f"≤ {beside_goal} %",
              None if beside_goal is None else median(figures["beside"]) <= beside_goal),
             (f"wakeups a second, {label}", spread(figures["wakeups"]),
@@ -776,6 +908,9 @@ def main():
     parser.add_argument("--gap-max", type=float, default=1.5)
     parser.add_argument("--cpu-seconds", type=float, default=30.0)
     parser.add_argument("--cpu-windows", type=int, default=3)
+    parser.add_argument("--quiet-seconds", type=float, default=10.0,
+                        help="each window of the states that wait for a key (line input, finish question)")
+    parser.add_argument("--farewell-seconds", type=float, default=8.0, help="the window inside the farewell's 10 s")
     parser.add_argument("--window-keys", type=int, default=400)
     parser.add_argument("--window-gap-min", type=float, default=0.1)
     parser.add_argument("--window-gap-max", type=float, default=0.2)
@@ -787,7 +922,8 @@ def main():
 
     programs = {name: os.path.abspath(os.path.join(args.build_dir, "programs", name))
                 for name in ("rundomat2", "rundomat")}
-    for path in programs.values():
+    floor_binary = os.path.abspath(os.path.join(args.build_dir, "bench", "rundomat-clock-floor"))
+    for path in (*programs.values(), floor_binary):
         if not os.access(path, os.X_OK):
             raise BenchError(f"{path} is missing: build it first")
     for tool in ("Xvfb", "xdotool", "xset"):
@@ -795,6 +931,8 @@ def main():
             raise BenchError(f"{tool} is missing")
     if args.gap_min <= 0.3:
         raise BenchError("gaps must be longer than the 0.3 s lockout of rundomat")
+    if args.farewell_seconds >= 9:
+        raise BenchError("the farewell's window must end within its pause of 10 s")
 
     schedule = lap_schedule(args.laps, args.seed, args.gap_min, args.gap_max)
     window_schedule = lap_schedule(args.window_keys, args.seed, args.window_gap_min, args.window_gap_max)
@@ -802,15 +940,15 @@ def main():
     folders = []
     windows = {}
     try:
-        free = terminal_race(programs["rundomat2"], schedule, args, measure_cpu=True)
+        free = terminal_race(programs["rundomat2"], schedule, args, True, floor_binary, offset)
         folders.append(free["workdir"])
         check_laps("rundomat2", free)
-        locked = terminal_race(programs["rundomat"], schedule, args, measure_cpu=False)
+        locked = terminal_race(programs["rundomat"], schedule, args, False, floor_binary, offset)
         folders.append(locked["workdir"])
         check_laps("rundomat", locked)
         starts = startup_times(programs["rundomat2"], args.startup_runs)
         for screen in ("1920x1080", "1024x768"):
-            windows[screen] = window_race(programs["rundomat2"], screen, window_schedule, args)
+            windows[screen] = window_race(programs["rundomat2"], screen, window_schedule, args, floor_binary, offset)
             folders.append(windows[screen]["workdir"])
             print(f"window on {screen}: {windows[screen]['size']}, laps sent and logged "
                   f"{sum(windows[screen]['sent'].values())}", flush=True)
@@ -832,6 +970,23 @@ def main():
     mb = lambda kib: kib * 1024 / 1e6
     big, small = windows["1920x1080"], windows["1024x768"]
 
+    def platform_rows(label, run, beside, beside_goal, race_goal):
+        """Each state of one platform: stop mode beside the floor, the turns
+        of its time of day, the running race, the states that wait for a key."""
+        return [
+            *cpu_rows(f"{label}, stop mode", run["stop"], beside, STOP_CPU_GOAL, beside_goal, STOP_WAKEUP_GOAL),
+            (f"the blocking floor beside it, {label}: CPU", f"{spread(run['floor']['cpu'], 3)} % of one core",
+             "reported", None),
+            (f"the blocking floor, {label}: wakeups a second", spread(run["floor"]["wakeups"]), "reported", None),
+            (f"the time of day on the board after its turn, {label}",
+             fmt_ms(summary(turn_lateness(run["turns"]))) if run["turns"] else "no turn seen",
+             f"p99 ≤ {TURN_GOAL_MS} ms", bool(run["turns"]) and summary(turn_lateness(run["turns"]))["p99"] <= TURN_GOAL_MS),
+            *cpu_rows(f"{label}, running race", run["race"], beside, race_goal, beside_goal),
+            *[row for state in ("line input", "finish question", "farewell")
+              for row in cpu_rows(f"{label}, {state}", run[state], beside, None, beside_goal)],
+        ]
+
+    terminal = dict(free, **{"countdown_key": [free["countdown_key"], locked["countdown_key"]]})
     rows = [
         ("lap-time error, rundomat2, first laps included", fmt_ms(ours_s), "p99 ≤ 12 ms", ours_s["p99"] <= 12),
         ("its floor: the clock's hundredths in single precision alone", fmt_ms(floor_s), "", None),
@@ -842,14 +997,18 @@ def main():
         ("18.2-tick p99 / our p99", ratio(ticks_s, ours_s), "≥ 4×", ticks_s["p99"] >= 4 * ours_s["p99"]),
         latency_row("key to screen, terminal, both programs", free["latencies"] + locked["latencies"],
                     free["unseen"] + locked["unseen"], 5),
-        *cpu_rows("terminal, stop mode", free["stop"], "pyte (the benchmark)", 0.3, None, 110),
-        *cpu_rows("terminal, running race", free["race"], "pyte (the benchmark)", 0.5, None),
+        ("\"s\" in stop mode to the countdown on the screen, terminal, both programs",
+         ", ".join(f"{t:.1f}" for t in terminal["countdown_key"]) + " ms", "≤ 5 ms",
+         max(terminal["countdown_key"]) <= 5),
+        *platform_rows("terminal", free, "pyte (the benchmark)", None, 0.5),
         latency_row(f"key to present, window {big['size']}", big["latencies"], big["unseen"], 5),
-        *cpu_rows(f"window {big['size']}, stop mode", big["stop"], "the X server", 0.5, 0.3, 110),
-        *cpu_rows(f"window {big['size']}, running race", big["race"], "the X server", 2.5, 0.3),
+        (f"\"s\" in stop mode to the countdown presented, window {big['size']}",
+         f"{big['countdown_key']:.1f} ms", "≤ 5 ms", big["countdown_key"] <= 5),
+        *platform_rows(f"window {big['size']}", big, "the X server", 0.3, 2.5),
         latency_row(f"key to present, window {small['size']}", small["latencies"], small["unseen"], 5),
-        *cpu_rows(f"window {small['size']}, stop mode", small["stop"], "the X server", 0.5, 0.3, 110),
-        *cpu_rows(f"window {small['size']}, running race", small["race"], "the X server", 2.5, 0.3),
+        (f"\"s\" in stop mode to the countdown presented, window {small['size']}",
+         f"{small['countdown_key']:.1f} ms", "≤ 5 ms", small["countdown_key"] <= 5),
+        *platform_rows(f"window {small['size']}", small, "the X server", 0.3, 2.5),
         ("start-up to the first question", f"median {startup:.1f} ms (of {len(starts)}: "
          + ", ".join(f"{t:.1f}" for t in starts) + ")", "< 150 ms", startup < 150),
         ("peak memory (VmHWM), terminal", f"{mb(free['peak_rss_kib']):.1f} MB", "< 10 MB",

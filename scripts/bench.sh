@@ -13,7 +13,7 @@ cd "$root"
 bash scripts/setup.sh
 
 cmake --preset release
-cmake --build --preset release --target rundomat rundomat2 rundomat-auswertung -j"$(nproc)"
+cmake --build --preset release --target rundomat rundomat2 rundomat-auswertung rundomat-clock-floor -j"$(nproc)"
 
 export PYTHONDONTWRITEBYTECODE=1
 /usr/bin/python3 bench/rundomat_bench.py --build-dir build/release "$@"
