@@ -71,6 +71,13 @@ class ClockModelTest(unittest.TestCase):
         self.assertAlmostEqual(errors[0], -3.0, places=6)
         self.assertAlmostEqual(errors[1], 3.0, places=6)
 
+    def test_turns_count_from_the_half_second_where_the_rounded_text_turns(self):
+        # Seen 2 ms after 12:00:00.50, 0.5 ms after 23:59:59.50, and just
+        # before a half second: almost a whole second late.
+        lateness = bench.turn_lateness([43200.502, 86399.5005, 43201.499])
+        for got, want in zip(lateness, [2.0, 0.5, 999.0]):
+            self.assertAlmostEqual(got, want, places=3)
+
     def test_nearest_rank_percentile_and_median(self):
         values = list(range(200, 0, -1))
         self.assertEqual(bench.percentile(values, 99), 198)

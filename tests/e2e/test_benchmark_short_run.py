@@ -1,5 +1,5 @@
 """The benchmark end to end on a short run: 20 laps with short gaps, CPU over
-one second. It checks that the benchmark works on the real programs (every
+windows of one or two seconds (two, so stop mode sees a turn of its time of day). It checks that the benchmark works on the real programs (every
 lap sent is logged, the table is printed), never its figures; and the
 benchmark's own unit tests."""
 import os
@@ -12,6 +12,8 @@ from harness.programs import build_dir
 
 FIGURES = ("lap-time error, rundomat2", "its floor", "key to screen", "key to present, window 1280×960",
            "CPU, window 640×480, running race", "CPU beside it, the X server", "wakeups a second, terminal",
+           "the blocking floor, window 640×480", "the time of day on the board after its turn, terminal",
+           "wakeups a second, window 1280×960, finish question", "\"s\" in stop mode to the countdown",
            "start-up to the first question", "peak memory (VmHWM), window")
 
 
@@ -24,7 +26,8 @@ def test_the_benchmark_logs_every_lap_and_prints_every_row():
                            capture_output=True, text=True, timeout=300)
     assert units.returncode == 0, units.stderr
     done = subprocess.run([sys.executable, "rundomat_bench.py", "--build-dir", str(build_dir()), "--laps", "20",
-                           "--gap-min", "0.35", "--gap-max", "0.45", "--cpu-seconds", "1", "--cpu-windows", "2",
+                           "--gap-min", "0.35", "--gap-max", "0.45", "--cpu-seconds", "2", "--cpu-windows", "2",
+                           "--quiet-seconds", "1", "--farewell-seconds", "1",
                            "--window-keys", "20", "--startup-runs", "2"],
                           cwd=bench, env=env, capture_output=True, text=True, timeout=550)
     assert done.returncode == 0, done.stdout + done.stderr

@@ -3,7 +3,8 @@ CP437, function and cursor keys as 0 and the scan code, Esc, Enter,
 Backspace, Tab and Ctrl+C as their bytes; a character without a CP437 form,
 or one that code page 437 keeps in a control byte, rings the bell and arrives
 not at all. A pass that reads the clock and finds no key waits for the
-clock's next hundredth. Ctrl+Z gives the shell a sane terminal, "fg" takes it
+clock's next hundredth, one that reads only the time of day until it turns.
+Ctrl+Z gives the shell a sane terminal, "fg" takes it
 back with the screen redrawn, and SIGHUP ends the probe with 129. A long wait
 wakes for a key, a resize and a signal; a failure's report waits for a key and
 goes to stderr. Without a usable terminal the probe does not start."""
@@ -88,11 +89,13 @@ def test_keys_arrive_as_the_pc_gives_them_and_a_job_stops_and_resumes(shell, tmp
     term.wait_for(lambda: term.screen.bells > bells, "the bell")
 
     # A pass that reads the clock and finds no key waits for the clock's next
-    # hundredth: about 10 ms, and nearly every pass a new reading.
+    # hundredth: about 10 ms, and nearly every pass a new reading. One that
+    # read only the time of day sleeps until it turns, and no longer.
     term.wait_state(lambda: (tmp_path / "poll").exists() and (tmp_path / "poll").read_text().endswith("\n"),
                     "the polling check")
-    ms, fresh = map(float, (tmp_path / "poll").read_text().split())
+    ms, fresh, turned, late = map(float, (tmp_path / "poll").read_text().split())
     assert 8 < ms < 12.5 and fresh >= 0.9, f"a clock pass without a key takes {ms} ms, {fresh} with a new reading"
+    assert turned == 1 and late < 0.05, f"time of day passes: {turned} turned, {late} s after the turn"
 
     # Ctrl+Z stops the probe with the terminal given back; fg resumes it.
     term.type("\x1a")

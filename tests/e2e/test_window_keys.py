@@ -1,7 +1,8 @@
 """Keys typed into the window reach PollKey as the console's CP437 text: the
 status byte turns letters, function and cursor keys give byte 0 and the PC
 scan code, other characters come through code page 437. A pass that reads
-the clock and finds no key waits for the clock's next hundredth; F11 toggles
+the clock and finds no key waits for the clock's next hundredth, one that
+reads only the time of day until it turns; F11 toggles
 covering the screen without delaying the next key; signals and a failing
 console call end the program with their statuses."""
 
@@ -59,10 +60,13 @@ def test_keys_reach_pollkey_as_cp437_a_clock_pass_waits_a_hundredth_sighup_ends(
     program = window_session.launch_probe("--flags", "40", "--keys", keys, "--poll-check", poll, "--wait-key")
 
     # About 10 ms a pass, and nearly every pass a new reading (a wait that
-    # ended early or slept past a hundredth would show).
-    ms, fresh = map(float, poll.read_text().split())
-    print(f"clock pass without a key: {ms} ms, {fresh} with a new reading")
+    # ended early or slept past a hundredth would show). A pass that read
+    # only the time of day sleeps until it turns, and no longer.
+    ms, fresh, turned, late = map(float, poll.read_text().split())
+    print(f"clock pass without a key: {ms} ms, {fresh} with a new reading; time of day passes: "
+          f"{turned} turned, the latest {late * 1000:.1f} ms after the half second")
     assert 8 < ms < 12.5 and fresh >= 0.9, f"a clock pass took {ms} ms, {fresh} of them with a new reading"
+    assert turned == 1 and late < 0.05, f"time of day passes: {turned} turned, {late} s after the turn"
 
     expected = []
     for names, gives in [*KEY_TABLE, (SENTINEL[0], [SENTINEL[1]])]:

@@ -13,7 +13,9 @@
 // --ready is written once the picture has been shown.
 // --poll-check writes, for passes that read the clock and then poll without
 // a key, the mean milliseconds of a pass and the share of passes that found a
-// new hundredth.
+// new hundredth; then, for two passes that poll and then read only the time
+// of day, as stop mode does, the share that found it turned and the latest
+// of them in seconds after the half second (where the rounded text turns).
 // --wait-key then waits in Pause(0) until a key is pressed (the key stays for
 // PollKey), so signals and keys must wake a long wait.
 // --update then changes a few cells and a circle, dumps that frame as --dump
@@ -21,6 +23,7 @@
 // --fail then calls MoveCursor(0): the console's error report ends the probe.
 // Without --seconds the probe runs until a signal or a closed window ends it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -223,7 +226,22 @@ void CheckPolling(const std::string& path) {
     PollKey();
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPasses;
-  WriteLineTo(path, std::to_string(ms) + " " + std::to_string(static_cast<double>(fresh) / kPasses));
+
+  constexpr int kTimeOfDayPasses = 2;
+  int turned = 0;
+  double latest = 0;
+  std::string shown = TimeText();
+  for (int i = 0; i < kTimeOfDayPasses; ++i) {
+    PollKey();
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const double fraction = std::chrono::duration<double>(since % std::chrono::seconds(1)).count();
+    latest = std::max(latest, fraction >= 0.5 ? fraction - 0.5 : fraction + 0.5);
+    const std::string now = TimeText();
+    if (now != shown) ++turned;
+    shown = now;
+  }
+  WriteLineTo(path, std::to_string(ms) + " " + std::to_string(static_cast<double>(fresh) / kPasses) + " " +
+                        std::to_string(static_cast<double>(turned) / kTimeOfDayPasses) + " " + std::to_string(latest));
 }
 
 int Run(int argc, char** argv) {
