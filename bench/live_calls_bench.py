@@ -93,9 +93,10 @@ def run(build_dir, laps, seed):
             start = time.monotonic()
             for split, lane, n in events:
                 time.sleep(max(0.0, start + split - time.monotonic()))
+                # Stamped before the write: live may call the lap before this thread runs again.
+                written[(lane, n)] = time.monotonic()
                 with open(folder / f"f{lane + 1}.rnd", "ab") as f:
                     f.write(lines[lane][4 + n])
-                written[(lane, n)] = time.monotonic()
             for lane in range(2):
                 with open(folder / f"f{lane + 1}.rnd", "ab") as f:
                     f.writelines(lines[lane][4 + len(times[lane]):])

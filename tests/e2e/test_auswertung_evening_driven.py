@@ -122,7 +122,9 @@ def test_an_evening_driven_heat_by_heat(terminal, tmp_path):
     for row in standings:
         name = row["name"]
         assert (row["beste_runde"], row["beste_runde_rennen"]) == (round(best[name][0], 3), best[name][1]), name
-        assert row["mittel"] == round(sum(times[name]) / len(times[name]), 3), name
+        # The program means its single-precision lap times, the test their decimals: at an exact
+        # half of a thousandth the two may round apart.
+        assert abs(row["mittel"] - sum(times[name]) / len(times[name])) <= 0.0005 + 1e-9, name
     anna = 0 if heats[DOUBLE_PRESS_HEAT][0] == "Anna" else 1
     press = f"{tables[anna][DOUBLE_PRESS_HEAT - 1][1][1][1]:.3f}".rstrip("0").rstrip(".").replace(".", ",")
     assert standings[1]["korrekturen"] == [f"Rennen 1: Runde 2 gestrichen: {press} s unter der Mindestrunde 0,5 s"]
