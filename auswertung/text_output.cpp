@@ -1,35 +1,18 @@
 #include "auswertung/text_output.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <charconv>
 #include <ostream>
 
+#include "auswertung/number_text.hpp"
 #include "platform/cp437.hpp"
 
 namespace rundomat::auswertung {
 
 std::string NameText(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-namespace {
+std::string TimeText(double seconds, bool decimalComma) { return DecimalText(seconds, 3, decimalComma); }
 
-// Fixed-point text of any double (the largest has 309 digits); to_chars is
-// several times faster than printf, which matters for a million rows.
-std::string Fixed(double value, int decimals) {
-  char text[400];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
-
-std::string TimeText(double seconds, bool decimalComma) {
-  std::string out = Fixed(seconds, 3);
-  if (decimalComma) std::replace(out.begin(), out.end(), '.', ',');
-  return out;
-}
-
-std::string CountText(double laps) { return Fixed(laps, 0); }
+std::string CountText(double laps) { return DecimalText(laps, 0); }
 
 std::string LoggedText(const analysis::LogNumber& number, bool count) {
   const std::string text = count ? CountText(number.value) : TimeText(number.value);
@@ -47,23 +30,6 @@ std::string RaceRemarks(bool abgebrochen, std::uint64_t skippedLines, std::uint6
   add(skippedLines, "Zeile übersprungen", "Zeilen übersprungen");
   add(doublePresses, "Doppeldruck", "Doppeldrücke");
   return out;
-}
-
-std::size_t TextWidth(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string Shortened(const std::string& utf8, std::size_t width) {
-  if (width == 0 || TextWidth(utf8) <= width) return utf8;
-  std::size_t kept = 0;
-  std::size_t end = 0;
-  while (end < utf8.size()) {
-    const bool start = (static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80;
-    if (start && ++kept == width) break;
-    ++end;
-  }
-  return utf8.substr(0, end) + "…";
 }
 
 TextTable::TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/log_line.hpp"
+#include "auswertung/utf8_text.hpp"
 
 namespace rundomat::auswertung {
 
@@ -58,10 +59,5 @@ class TextTable {
   std::vector<std::size_t> widths_;
   std::vector<std::vector<std::string>> rows_;
 };
-
-// Characters of a UTF-8 text.
-std::size_t TextWidth(std::string_view utf8);
-// At most `width` characters: a longer text keeps its start and ends in "…".
-std::string Shortened(const std::string& utf8, std::size_t width);
 
 }  // namespace rundomat::auswertung

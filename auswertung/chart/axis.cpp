@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 constexpr double kOutlierRatio = 2.0;
@@ -107,15 +106,4 @@ int CountStep(int last, int targetTicks) {
   return static_cast<int>(std::lround(NiceStep(std::max(1.0, raw), true).value));
 }
 
-std::string GermanNumber(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string result = text;
-  if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos) {
-    result.erase(0, 1);
-  }
-  std::replace(result.begin(), result.end(), '.', ',');
-  return result;
-}
-
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

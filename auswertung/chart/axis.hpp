@@ -1,10 +1,9 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <vector>
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 
 // A value axis: ticks every `step` from `min` to `max`, both multiples of the step.
 struct ValueAxis {
@@ -44,7 +43,4 @@ std::vector<double> TickValues(const ValueAxis& axis);
 // ten (25 from there on), about `targetTicks` of them.
 int CountStep(int last, int targetTicks);
 
-// German number text with a decimal comma: 12.5 with 2 decimals is "12,50".
-std::string GermanNumber(double value, int decimals);
-
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

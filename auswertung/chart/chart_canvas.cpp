@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 // The font comes as a file of a Debian package (fonts-dejavu-core), not by a font
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-cairo_font_face_t* LoadFont(const char* file) {
+ChartCanvas::FontFace LoadFont(const char* file) {
   if (access(file, R_OK) != 0) {
     throw ChartError(std::string("Die Schrift ") + file + " fehlt (Paket fonts-dejavu-core)");
   }
@@ -25,7 +25,7 @@ cairo_font_face_t* LoadFont(const char* file) {
   FcPatternAddInteger(pattern, FC_INDEX, 0);
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
   FcPatternDestroy(pattern);
-  return face;
+  return ChartCanvas::FontFace(face);
 }
 
 std::string CannotWrite(const std::filesystem::path& path) {
@@ -41,8 +41,6 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
   try {
     file_ = std::make_unique<ReplacingFile>(path);
   } catch (const std::filesystem::filesystem_error&) {
-    cairo_font_face_destroy(regular_);
-    cairo_font_face_destroy(bold_);
     throw ChartError(CannotWrite(path));
   }
   switch (format) {
@@ -69,8 +67,6 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
 ChartCanvas::~ChartCanvas() {
   cairo_destroy(context_);
   cairo_surface_destroy(surface_);
-  cairo_font_face_destroy(regular_);
-  cairo_font_face_destroy(bold_);
 }
 
 cairo_status_t ChartCanvas::Write(void* canvas, const unsigned char* data, unsigned int length) {
@@ -97,4 +93,4 @@ void ChartCanvas::Finish() {
   }
 }
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

@@ -9,13 +9,19 @@
 #include "auswertung/chart/chart_render.hpp"
 #include "auswertung/replacing_file.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 
 // One chart file being drawn: its temporary file beside the target is opened
 // first, so a folder that cannot be written fails before any drawing, and
 // Finish puts it in the target's place once it is whole.
 class ChartCanvas {
  public:
+  // Owned faces, so that one loaded before another fails is freed too.
+  struct FontFaceRelease {
+    void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
+  };
+  using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceRelease>;
+
   ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size);
   ~ChartCanvas();
   ChartCanvas(const ChartCanvas&) = delete;
@@ -23,8 +29,8 @@ class ChartCanvas {
 
   cairo_t* Context() { return context_; }
   // The regular and the bold face of the chart's font.
-  cairo_font_face_t* Regular() { return regular_; }
-  cairo_font_face_t* Bold() { return bold_; }
+  cairo_font_face_t* Regular() { return regular_.get(); }
+  cairo_font_face_t* Bold() { return bold_.get(); }
 
   void Finish();
 
@@ -35,10 +41,10 @@ class ChartCanvas {
   bool writeFailed_ = false;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* context_ = nullptr;
-  cairo_font_face_t* regular_ = nullptr;
-  cairo_font_face_t* bold_ = nullptr;
+  FontFace regular_;
+  FontFace bold_;
 
   static cairo_status_t Write(void* canvas, const unsigned char* data, unsigned int length);
 };
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

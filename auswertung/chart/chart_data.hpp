@@ -7,7 +7,7 @@
 
 // What a chart shows, as plain data: texts in UTF-8, times in seconds. Whoever reads the
 // lap logs fills these; the chart knows nothing of the logs.
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 
 struct Rgb {
   std::uint8_t red, green, blue;
@@ -58,4 +58,4 @@ struct NameChartData {
   std::vector<RaceResult> races{};
 };
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

@@ -8,8 +8,9 @@
 
 #include "auswertung/chart/chart_canvas.hpp"
 #include "auswertung/chart/plot.hpp"
+#include "auswertung/number_text.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -113,4 +114,4 @@ void RenderNameChart(const NameChartData& data, const std::filesystem::path& pat
   Render(content, path, size);
 }
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

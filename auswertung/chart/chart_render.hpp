@@ -6,7 +6,7 @@
 
 #include "auswertung/chart/chart_data.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 
 enum class ChartFormat { Png, Svg, Pdf };
 
@@ -34,4 +34,4 @@ class ChartError : public std::runtime_error {
 void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size);
 void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size);
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

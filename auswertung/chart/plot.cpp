@@ -4,7 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-namespace rundomat {
+#include "auswertung/number_text.hpp"
+#include "auswertung/utf8_text.hpp"
+
+namespace rundomat::auswertung::chart {
 namespace {
 
 enum class Align { Left, Centre, Right };
@@ -44,16 +47,8 @@ class Painter {
   }
   // The text, cut at the end with "…" where it is wider than `room`: names may be of
   // any length.
-  std::string Fit(std::string text, double room) const {
-    if (Width(text) <= room) return text;
-    while (!text.empty() && Width(text + "…") > room) {
-      do {
-        text.pop_back();
-      } while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
-      // A lead byte left without its continuation bytes goes too.
-      if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0xC0) text.pop_back();
-    }
-    return text + "…";
+  std::string Fit(const std::string& text, double room) const {
+    return ShortenedToFit(text, [&](const std::string& cut) { return Width(cut) <= room; });
   }
   double Ascent() const {
     cairo_font_extents_t extents;
@@ -491,4 +486,4 @@ std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, doubl
 
 void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size) { Plot(canvas, content, size).Draw(); }
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

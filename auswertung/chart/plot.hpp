@@ -8,7 +8,7 @@
 #include "auswertung/chart/chart_canvas.hpp"
 #include "auswertung/chart/chart_data.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 
 struct PlotPoint {
   double x = 0;
@@ -48,4 +48,4 @@ void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size);
 // it makes. `columnsPerUnit` is how many pixel columns one unit of x takes.
 std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, double columnsPerUnit);
 
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

@@ -22,7 +22,7 @@ struct DiagrammOptions {
   std::size_t race = 0;  // 0: the last
   std::string name;
   std::string file;
-  ChartSize size;
+  chart::ChartSize size;
   double minimumLap = 0;
   abend::EveningChoice evening;
 };
@@ -41,14 +41,14 @@ std::string ShortDate(const analysis::LocalDateTime& date) {
 std::string DateOnly(const analysis::LocalDateTime& date) { return date.GermanText().substr(0, 10); }
 
 // Every row of the lane's table, the best one (the race program's `bestLap`) marked.
-LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int lane) {
-  LapSeries series;
+chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int lane) {
+  chart::LapSeries series;
   series.name = LaneName(table, lane);
-  series.colour = lane == 1 ? kLane1Colour : kLane2Colour;
+  series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
   const auto rows = logs.Rows(lane, table);
   std::uint64_t row = 0;
   while (const auto lap = rows->Next()) {
-    const LapPoint point{static_cast<int>(lap->row.lap.value), lap->row.lapTime.value};
+    const chart::LapPoint point{static_cast<int>(lap->row.lap.value), lap->row.lapTime.value};
     series.laps.push_back(point);
     if (++row == table.standings.bestRow) series.best = point;
   }
@@ -56,41 +56,41 @@ LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int l
 }
 
 // The lane's laps as the evening counts them, its best one marked.
-LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const analysis::LapTable& table, int lane) {
-  LapSeries series;
+chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const analysis::LapTable& table, int lane) {
+  chart::LapSeries series;
   series.name = LaneName(table, lane);
-  series.colour = lane == 1 ? kLane1Colour : kLane2Colour;
+  series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
   for (const abend::CorrectedLap& lap : corrected.laps) {
-    const LapPoint point{static_cast<int>(lap.number), lap.time};
+    const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
     series.laps.push_back(point);
     if (corrected.bestLap && lap.number == corrected.bestLapNumber) series.best = point;
   }
   return series;
 }
 
-RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
-  RaceChartData chart;
+chart::RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
+  chart::RaceChartData data;
   std::string names;
   const abend::CorrectedRace* corrected = corrections.Of(race.number);
   for (int lane = 1; lane <= 2; ++lane) {
     const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
     if (!table) continue;
-    chart.series.push_back(corrected ? CorrectedSeries(corrected->lanes[static_cast<std::size_t>(lane - 1)], *table, lane)
+    data.series.push_back(corrected ? CorrectedSeries(corrected->lanes[static_cast<std::size_t>(lane - 1)], *table, lane)
                                      : LaneSeries(logs, *table, lane));
-    names += (names.empty() ? "" : " gegen ") + chart.series.back().name;
+    names += (names.empty() ? "" : " gegen ") + data.series.back().name;
   }
-  chart.title = "Rennen " + std::to_string(race.number) + ": " + names;
+  data.title = "Rennen " + std::to_string(race.number) + ": " + names;
   const auto setUp = race.SetUp();
-  chart.dateText = setUp ? "am " + DateOnly(*setUp) + " um " + setUp->GermanText().substr(11) + " Uhr" : "ohne Datum";
+  data.dateText = setUp ? "am " + DateOnly(*setUp) + " um " + setUp->GermanText().substr(11) + " Uhr" : "ohne Datum";
   // Ended early, lines skipped, double presses taken out: the reader of the chart must know.
   if (const std::string remarks = RaceRemarks(race.Abgebrochen(), race.SkippedLines(), race.DoublePresses());
       !remarks.empty()) {
-    chart.dateText += ", " + remarks;
+    data.dateText += ", " + remarks;
   }
   if (const std::string evening = abend::EveningRemark(corrections, race.number); !evening.empty()) {
-    chart.dateText += ", " + evening;
+    data.dateText += ", " + evening;
   }
-  return chart;
+  return data;
 }
 
 // The names in the logs, sorted, each once: what `--name` may be.
@@ -108,8 +108,8 @@ std::string NamesInLogs(const LapLogs& logs) {
 
 // Each table under the name as typed, in any letter case, in both lanes,
 // oldest race first; the chart is titled with the name as the log has it.
-NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const std::string& typed) {
-  NameChartData chart;
+chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const std::string& typed) {
+  chart::NameChartData data;
   std::string name;
   std::optional<analysis::LocalDateTime> first, last;
   logs.ForEachRace([&](const analysis::Race& race) {
@@ -120,21 +120,21 @@ NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& co
       if (name.empty()) name = NameText(table->name);
       const auto setUp = race.SetUp();
       // The number to look the race up with `runden --rennen N`, and its date.
-      chart.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"),
+      data.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"),
                              record.lanes[lane]->bestLap, record.lanes[lane]->meanLap});
       if (setUp && !first) first = setUp;
       if (setUp) last = setUp;
     }
   });
-  if (chart.races.empty()) ThrowWrongValue("--name", typed, "gibt es in den Dateien nicht", NamesInLogs(logs));
-  chart.title = name + ": beste und mittlere Runde je Rennen";
-  chart.dateText = std::to_string(chart.races.size()) + " Rennen";
+  if (data.races.empty()) ThrowWrongValue("--name", typed, "gibt es in den Dateien nicht", NamesInLogs(logs));
+  data.title = name + ": beste und mittlere Runde je Rennen";
+  data.dateText = std::to_string(data.races.size()) + " Rennen";
   if (first) {
-    chart.dateText += first->year == last->year && first->month == last->month && first->day == last->day
+    data.dateText += first->year == last->year && first->month == last->month && first->day == last->day
                           ? " am " + DateOnly(*first)
                           : " vom " + DateOnly(*first) + " bis " + DateOnly(*last);
   }
-  return chart;
+  return data;
 }
 
 int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
@@ -146,7 +146,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
   try {
     if (!options.name.empty()) {
-      RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size);
+      chart::RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size);
       return kExitOk;
     }
     const auto selected = logs.Select(options.race);
@@ -154,8 +154,8 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
       call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
       return kExitUnreadable;
     }
-    RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size);
-  } catch (const ChartError& e) {
+    chart::RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size);
+  } catch (const chart::ChartError& e) {
     call.err << "rundomat-auswertung: " << e.what() << '\n';
     return kExitUnreadable;
   }
@@ -167,7 +167,7 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
   constexpr const char* kChartFiles = "eine Datei auf .png, .svg oder .pdf";
   AddCheckedOption(sub, "-o,--ausgabe", "DATEI", "schreibt das Diagramm nach DATEI (.png, .svg oder .pdf)", kChartFiles,
                    [options](const std::string& option, const std::string& file) {
-                     if (!ChartFormatOf(file)) ThrowWrongValue(option, file, "unbekannte Dateiart", kChartFiles);
+                     if (!chart::ChartFormatOf(file)) ThrowWrongValue(option, file, "unbekannte Dateiart", kChartFiles);
                      options->file = file;
                    })
       ->required();
@@ -175,12 +175,12 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
   AddTextOption(sub, "--name", options->name, "NAME", "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)",
                 "ein Name aus den Dateien");
   const auto side = [](int min) {
-    return NumberRange{static_cast<std::uint64_t>(min), kMaxChartSide,
-                       std::to_string(min) + " bis " + std::to_string(kMaxChartSide)};
+    return NumberRange{static_cast<std::uint64_t>(min), chart::kMaxChartSide,
+                       std::to_string(min) + " bis " + std::to_string(chart::kMaxChartSide)};
   };
-  AddNumberOption(sub, "--breite", options->size.width, side(kMinChartWidth), "B",
+  AddNumberOption(sub, "--breite", options->size.width, side(chart::kMinChartWidth), "B",
                   "Breite in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 1200)");
-  AddNumberOption(sub, "--hoehe", options->size.height, side(kMinChartHeight), "H",
+  AddNumberOption(sub, "--hoehe", options->size.height, side(chart::kMinChartHeight), "H",
                   "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)");
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <memory>
 #include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/export_options.hpp"
+#include "auswertung/json_numbers.hpp"
 #include "auswertung/records.hpp"
 
 namespace rundomat::auswertung {
@@ -40,24 +40,6 @@ json DateValue(const std::optional<analysis::LocalDateTime>& setUp) {
   return setUp ? json(setUp->IsoText()) : json(nullptr);
 }
 
-// Times to the log's three decimals: a mean or a sum of laps would carry the
-// binary fractions of the division or addition.
-double Seconds(double value) {
-  if (!std::isfinite(value) || std::abs(value) >= 1e15) return value;
-  return std::round(value * 1000) / 1000;
-}
-
-json TimeValue(const std::optional<double>& seconds) { return seconds ? json(Seconds(*seconds)) : json(nullptr); }
-
-// Lap counts are whole numbers; one that a double cannot hold exactly as an
-// integer stays a number as read.
-json CountValue(double laps) {
-  if (std::isfinite(laps) && std::abs(laps) < 9007199254740992.0 && laps == std::floor(laps)) {
-    return json(static_cast<std::int64_t>(laps));
-  }
-  return json(laps);
-}
-
 struct JsonOptions : ExportOptions {
   abend::EveningChoice evening;
 };
@@ -78,9 +60,9 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
       if (corrections.Active()) record["korrigiert"] = false;
       recordOf = {lap.race, lap.lane};
     }
-    record["runde"] = CountValue(lap.row.lap.value);
-    record["rundenzeit"] = Seconds(lap.row.lapTime.value);
-    record["zwischenzeit"] = Seconds(lap.row.split.value);
+    record["runde"] = JsonCount<json>(lap.row.lap.value);
+    record["rundenzeit"] = Thousandths(lap.row.lapTime.value);
+    record["zwischenzeit"] = Thousandths(lap.row.split.value);
     if (options.minimumLap > 0) record["doppeldruecke"] = lap.joinedPresses;
     if (corrections.Active()) record["korrigiert"] = lap.korrigiert;
     array.Add(record);
@@ -98,9 +80,9 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
       const auto& lane = record.lanes[i];
       entry["bahn" + std::to_string(i + 1)] =
           lane ? json{{"name", lane->name},
-                      {"runden", CountValue(lane->laps)},
-                      {"beste", TimeValue(lane->bestLap)},
-                      {"mittel", TimeValue(lane->meanLap)},
+                      {"runden", JsonCount<json>(lane->laps)},
+                      {"beste", JsonSeconds<json>(lane->bestLap)},
+                      {"mittel", JsonSeconds<json>(lane->meanLap)},
                       {"abgebrochen", lane->abgebrochen}}
                : json(nullptr);
     }

@@ -13,6 +13,7 @@
 #include "auswertung/abend/evening_text.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/csv_writer.hpp"
+#include "auswertung/json_numbers.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -64,15 +65,10 @@ void PrintTable(const abend::Evening& evening, const abend::Reckoning& reckoning
   for (const abend::RaceAssignment& a : reckoning.matching.races) out << abend::RaceFateText(reckoning, a) << '\n';
 }
 
-// Times with the log's three decimals.
-json Seconds(const std::optional<double>& value) {
-  return value ? json(std::round(*value * 1000) / 1000) : json(nullptr);
-}
-
 // Laps with the part of a lap under way have two decimals, as the table
 // shows them; whole laps are integers.
 json LapsValue(double laps) {
-  if (laps == std::floor(laps)) return json(static_cast<std::int64_t>(laps));
+  if (const auto whole = WholeCount(laps)) return json(*whole);
   return json(std::round(laps * 100) / 100);
 }
 
@@ -88,9 +84,9 @@ void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
                     {"niederlagen", row.losses},
                     {"punkte", row.points},
                     {"runden", LapsValue(row.laps)},
-                    {"beste_runde", Seconds(row.bestLap)},
+                    {"beste_runde", JsonSeconds<json>(row.bestLap)},
                     {"beste_runde_rennen", row.bestLap ? json(row.bestLapRace) : json(nullptr)},
-                    {"mittel", Seconds(row.meanLap)},
+                    {"mittel", JsonSeconds<json>(row.meanLap)},
                     {"korrekturen", notes}});
   }
   out << rows.dump(2) << '\n';

@@ -6,6 +6,7 @@
 
 #include "analysis/races.hpp"
 #include "auswertung/chart/axis.hpp"
+#include "auswertung/number_text.hpp"
 #include "platform/cp437.hpp"
 
 namespace rundomat::live {
@@ -112,14 +113,14 @@ json AxisJson(const std::array<const analysis::LapTable*, 2>& tables) {
     laps = std::max(laps, table->laps.size());
   }
   if (times.empty()) return nullptr;
-  const ValueAxis axis = LapTimeAxis(times, kValueTicks);
+  const auswertung::chart::ValueAxis axis = auswertung::chart::LapTimeAxis(times, kValueTicks);
   json ticks = json::array();
-  for (const double value : TickValues(axis)) {
-    ticks.push_back({{"wert", Thousandths(value)}, {"text", GermanNumber(value, axis.decimals)}});
+  for (const double value : auswertung::chart::TickValues(axis)) {
+    ticks.push_back({{"wert", Thousandths(value)}, {"text", auswertung::GermanNumber(value, axis.decimals)}});
   }
   json lapSteps = json::array();
   for (int target = kMostLapTicks; target >= 1; --target) {
-    const int step = CountStep(static_cast<int>(laps), target);
+    const int step = auswertung::chart::CountStep(static_cast<int>(laps), target);
     if (lapSteps.empty() || lapSteps.back() != step) lapSteps.push_back(step);
   }
   return {{"min", Thousandths(axis.min)}, {"max", Thousandths(axis.max)}, {"marken", std::move(ticks)},

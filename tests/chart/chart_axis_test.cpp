@@ -6,7 +6,7 @@
 
 #include "auswertung/chart/axis.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -130,14 +130,5 @@ TEST(CountStep, WholeStepsForLapNumbers) {
   }
 }
 
-TEST(GermanNumber, DecimalCommaRoundedWithoutNegativeZero) {
-  EXPECT_EQ(GermanNumber(12.5, 2), "12,50");
-  EXPECT_EQ(GermanNumber(1000, 2), "1000,00");
-  EXPECT_EQ(GermanNumber(11.8, 1), "11,8");
-  EXPECT_EQ(GermanNumber(12.6, 0), "13");
-  EXPECT_EQ(GermanNumber(-0.001, 2), "0,00");
-  EXPECT_EQ(GermanNumber(-2.5, 1), "-2,5");
-}
-
 }  // namespace
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

@@ -10,7 +10,7 @@
 #include "auswertung/chart/chart_render.hpp"
 #include "tests/support/files.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 using testing::ReadBytes;
@@ -193,4 +193,4 @@ TEST(NameChart, BestAndMeanPerRaceWithRacesWithoutLaps) {
 }
 
 }  // namespace
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart

@@ -5,7 +5,7 @@
 
 #include "auswertung/chart/plot.hpp"
 
-namespace rundomat {
+namespace rundomat::auswertung::chart {
 namespace {
 
 std::vector<double> Ys(const std::vector<PlotPoint>& points) {
@@ -39,4 +39,4 @@ TEST(ThinToColumns, AGapStaysAGap) {
 }
 
 }  // namespace
-}  // namespace rundomat
+}  // namespace rundomat::auswertung::chart
