@@ -44,6 +44,11 @@ class LineSplitter {
   std::uint64_t PendingBytes() const { return fed_ - lineOffset_; }
   // Offset just past the last complete line.
   std::uint64_t CompleteUpTo() const { return lineOffset_; }
+  // The bytes of the line that is not complete yet, as far as they are kept:
+  // none once the line is too long.
+  std::string_view Pending() const { return partial_; }
+  // The number the next line will have.
+  std::uint64_t NextLineNumber() const { return number_; }
 
  private:
   template <class OnLine>

@@ -16,7 +16,7 @@
 #include <optional>
 #include <thread>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 // Opening a device where none can exist makes the sound libraries write
@@ -163,4 +163,4 @@ std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& fo
   return std::make_unique<WaveFilesOutput>(folder);
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

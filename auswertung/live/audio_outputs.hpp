@@ -10,7 +10,7 @@
 
 #include "auswertung/live/speech_queue.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 // The sound device at the voice's sample rate. Where there is none, `notice`
 // is told once and the calls stay silent.
@@ -22,4 +22,4 @@ std::unique_ptr<AudioOutput> MakeDeviceOutput(int sampleRate, const std::functio
 // folder cannot be written.
 std::unique_ptr<AudioOutput> MakeWaveFilesOutput(const std::filesystem::path& folder, std::string& problem);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

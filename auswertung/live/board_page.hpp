@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 std::string_view BoardPage();
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

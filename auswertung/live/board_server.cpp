@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -400,7 +400,7 @@ MHD_Result BoardServer::Loop::Route(MHD_Connection* connection, std::string_view
 }
 
 MHD_Result BoardServer::Loop::OpenStream(MHD_Connection* connection) {
-  std::unique_ptr<EventHub::Subscription> place = hub_.Subscribe();
+  std::unique_ptr<EventHub::Subscription> place = hub_.Subscribe(limits_.eventClients);
   if (!place) {
     return Refuse(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Zu viele Zuschauer verbunden.\n",
                   {{MHD_HTTP_HEADER_RETRY_AFTER, "10"}});
@@ -502,4 +502,4 @@ void BoardServer::Stop() {
   loop_->Stop();
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

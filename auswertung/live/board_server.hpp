@@ -15,7 +15,7 @@
 
 #include "auswertung/live/event_hub.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 struct BoardServerLimits {
   std::size_t eventClients = 64;
@@ -56,4 +56,4 @@ class BoardServer {
   std::unique_ptr<Loop> loop_;
 };
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

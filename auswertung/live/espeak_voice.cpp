@@ -2,7 +2,7 @@
 
 #include <espeak-ng/espeak_ng.h>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 std::string StatusText(espeak_ng_STATUS status) {
@@ -55,4 +55,4 @@ std::unique_ptr<Voice> MakeGermanVoice(std::string& problem) {
   return std::make_unique<EspeakVoice>(espeak_ng_GetSampleRate());
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -7,7 +7,7 @@
 
 #include "auswertung/live/speech_queue.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 // Faster than espeak-ng's 175, so that more laps of a fast race get their
 // call; still clear for a name and a time.
@@ -18,4 +18,4 @@ inline constexpr int kWordsPerMinute = 220;
 // one voice at a time.
 std::unique_ptr<Voice> MakeGermanVoice(std::string& problem);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -1,9 +1,8 @@
 #include "auswertung/live/event_hub.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
-EventHub::EventHub(std::size_t maxClients) : shared_(std::make_shared<Shared>()) {
-  shared_->maxClients = maxClients;
+EventHub::EventHub() : shared_(std::make_shared<Shared>()) {
   shared_->state = std::make_shared<const std::string>();
 }
 
@@ -49,9 +48,9 @@ std::shared_ptr<const std::string> EventHub::Current() const {
   return shared_->state;
 }
 
-std::unique_ptr<EventHub::Subscription> EventHub::Subscribe() {
+std::unique_ptr<EventHub::Subscription> EventHub::Subscribe(std::size_t maxClients) {
   std::lock_guard lock(shared_->mutex);
-  if (shared_->closed || shared_->clients >= shared_->maxClients) return nullptr;
+  if (shared_->closed || shared_->clients >= maxClients) return nullptr;
   ++shared_->clients;
   // seen_ 0 is below every version from the first Publish on.
   return std::unique_ptr<Subscription>(new Subscription(shared_));
@@ -71,4 +70,4 @@ EventHub::Subscription::Outcome EventHub::Subscription::Next(std::shared_ptr<con
   return Outcome::kNews;
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -2,7 +2,7 @@
 // Hands the newest board state to every event client. A client that is slow
 // only ever misses states in between: it gets the newest one when it is ready,
 // so no client can hold up the others or make memory grow. The number of
-// clients is bounded.
+// clients is bounded by whoever lets them in.
 
 #include <cstdint>
 #include <functional>
@@ -10,13 +10,13 @@
 #include <mutex>
 #include <string>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 class EventHub {
   struct Shared;
 
  public:
-  explicit EventHub(std::size_t maxClients);
+  EventHub();
 
   // A new state for everyone.
   void Publish(std::string state);
@@ -46,9 +46,9 @@ class EventHub {
     std::uint64_t seen_ = 0;
   };
 
-  // A place for a new client, or none when all are taken. Its first Next
-  // gives the newest state published so far.
-  std::unique_ptr<Subscription> Subscribe();
+  // A place for a new client, or none when `maxClients` hold one already.
+  // Its first Next gives the newest state published so far.
+  std::unique_ptr<Subscription> Subscribe(std::size_t maxClients);
 
  private:
   void Changed() const;
@@ -59,10 +59,9 @@ class EventHub {
     std::uint64_t version = 0;
     bool closed = false;
     std::size_t clients = 0;
-    std::size_t maxClients = 0;
     std::function<void()> changed;
   };
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -5,17 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-// A file without line ends must not be read again and again from one point:
-// an unfinished line this long is handed on as it is.
-constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr std::size_t kHeadBytes = 256;
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Every change of a file in a folder, and files coming and going.
 constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
@@ -40,8 +38,8 @@ FileFollower::FileFollower(const std::array<std::filesystem::path, 2>& paths) {
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) throw WatchError(paths[0].parent_path(), errno);
   for (std::size_t i = 0; i < tails_.size(); ++i) {
-    // The folder and not the file is watched: a file renamed over the log
-    // would be lost to a watch on the file.
+    // The folder is watched, not the file: a watch on the file would lose
+    // a file renamed over the log, and one created after the start.
     std::filesystem::path folder = paths[i].parent_path();
     if (folder.empty()) folder = ".";
     if (::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents) < 0) {
@@ -74,12 +72,23 @@ void FileFollower::DrainEvents() {
 void FileFollower::Close(Tail& tail) {
   if (tail.fd >= 0) ::close(tail.fd);
   tail.fd = -1;
-  tail.lineStart = 0;
+  tail.lines = analysis::LineSplitter();
   tail.head.clear();
 }
 
 bool FileFollower::HeadChanged(const Tail& tail) const {
   return ReadAt(tail.fd, 0, tail.head.size()) != tail.head;
+}
+
+// Whether the unfinished line's bytes are no longer those read: cut off, or
+// rewritten in place (another tool's Ctrl-Z at the end overwritten by the race
+// program's next table). A line too long to be kept is not compared.
+bool FileFollower::PendingChanged(const Tail& tail, off_t size) const {
+  const analysis::LineSplitter& lines = tail.lines;
+  const std::uint64_t read = lines.CompleteUpTo() + lines.PendingBytes();
+  if (static_cast<std::uint64_t>(size) < read) return true;
+  if (lines.PendingBytes() == 0 || lines.Pending().size() != lines.PendingBytes()) return false;
+  return ReadAt(tail.fd, static_cast<off_t>(lines.CompleteUpTo()), lines.Pending().size()) != lines.Pending();
 }
 
 void FileFollower::SyncTail(int lane, Tail& tail, const FollowerSink& sink) {
@@ -135,32 +144,23 @@ void FileFollower::Tell(int lane, Tail& tail, const FollowerSink& sink, std::opt
 void FileFollower::ReadNewLines(int lane, Tail& tail, const FollowerSink& sink) {
   struct stat now {};
   if (::fstat(tail.fd, &now) != 0) return;
-  if (now.st_size < tail.lineStart || HeadChanged(tail)) {
-    tail.lineStart = 0;
+  if (static_cast<std::uint64_t>(now.st_size) < tail.lines.CompleteUpTo() || HeadChanged(tail)) {
+    tail.lines = analysis::LineSplitter();
     tail.head.clear();
     sink.restart(lane);
+  } else if (PendingChanged(tail, now.st_size)) {
+    tail.lines = analysis::LineSplitter(tail.lines.NextLineNumber(), tail.lines.CompleteUpTo());
   }
 
-  std::string pending;
-  off_t readAt = tail.lineStart;
+  const auto handOn = [&](const analysis::FedLine& line) { sink.line(lane, line); };
+  off_t readAt = static_cast<off_t>(tail.lines.CompleteUpTo() + tail.lines.PendingBytes());
   for (std::string chunk; !(chunk = ReadAt(tail.fd, readAt, kReadChunk)).empty();) {
     readAt += static_cast<off_t>(chunk.size());
-    pending += chunk;
-    std::size_t from = 0;
-    for (std::size_t end; (end = pending.find(kLineEnd, from)) != std::string::npos;) {
-      sink.line(lane, std::string_view(pending).substr(from, end - from));
-      from = end + kLineEnd.size();
-    }
-    if (pending.size() - from >= kLongestLine) {
-      sink.line(lane, std::string_view(pending).substr(from));
-      from = pending.size();
-    }
-    tail.lineStart += static_cast<off_t>(from);
-    pending.erase(0, from);
+    tail.lines.Feed(chunk, handOn);
   }
 
-  const std::size_t headLength = std::min<std::size_t>(kHeadBytes, static_cast<std::size_t>(tail.lineStart));
+  const std::size_t headLength = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, tail.lines.CompleteUpTo()));
   if (tail.head.size() < headLength) tail.head = ReadAt(tail.fd, 0, headLength);
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -1,6 +1,6 @@
 #pragma once
-// Follows the two lap logs as they are written: complete lines
-// (without their CR LF) in file order, and a restart whenever a file is
+// Follows the two lap logs as they are written: complete lines in file
+// order, cut as the reader cuts a whole log, and a restart whenever a file is
 // created, replaced, truncated or removed, after which its lines come again
 // from the first. Files are opened read-only and never locked.
 
@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace rundomat::live {
+#include "analysis/line_splitter.hpp"
+
+namespace rundomat::auswertung::live {
 
 // What stands under a path in place of a log that can be read.
 struct Unreadable {
@@ -28,7 +30,9 @@ struct Unreadable {
 struct FollowerSink {
   // The file's earlier lines no longer hold: it is gone, new or rewritten.
   std::function<void(int lane)> restart;
-  std::function<void(int lane, std::string_view line)> line;
+  // A line with its CR LF, numbered and placed in its file; one longer than
+  // the reader keeps comes as too long once its line end has arrived.
+  std::function<void(int lane, const analysis::FedLine& line)> line;
   // The path holds a folder, a FIFO or device, or a file that cannot be
   // opened: told once, and again only after the path held something else.
   std::function<void(int lane, const Unreadable& why)> unreadable = nullptr;
@@ -64,9 +68,10 @@ class FileFollower {
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
-    // Where the first line not yet handed on begins; an unfinished line is
-    // read again each time, so bytes rewritten in it in place are seen.
-    off_t lineStart = 0;
+    // The file's lines as far as read, kept across looks; the bytes of an
+    // unfinished line are compared with the file's at each look, so bytes
+    // rewritten in it in place are seen.
+    analysis::LineSplitter lines;
     // The file's first bytes as last seen: a file rewritten in place under
     // the same inode and grown past the old length shows itself here.
     std::string head;
@@ -80,9 +85,10 @@ class FileFollower {
   void ReadNewLines(int lane, Tail& tail, const FollowerSink& sink);
   void Close(Tail& tail);
   bool HeadChanged(const Tail& tail) const;
+  bool PendingChanged(const Tail& tail, off_t size) const;
 
   int inotify_ = -1;
   std::array<Tail, 2> tails_;
 };
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

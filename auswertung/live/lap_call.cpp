@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 std::string SaidTime(double lapTime) {
@@ -39,4 +39,4 @@ std::vector<Call> CallsFor(const LineNews& news) {
   return calls;
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

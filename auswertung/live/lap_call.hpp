@@ -9,7 +9,7 @@
 #include "auswertung/live/live_race.hpp"
 #include "auswertung/live/speech_queue.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 struct Call {
   std::string text;  // UTF-8
@@ -20,4 +20,4 @@ struct Call {
 // are news, every other lap routine.
 std::vector<Call> CallsFor(const LineNews& news);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <memory>
@@ -23,7 +24,7 @@
 #include "auswertung/live/page_addresses.hpp"
 #include "auswertung/live/terminal_qr_code.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 constexpr const char* kProgram = "rundomat-auswertung live: ";
@@ -110,17 +111,43 @@ bool StartSpeech(const LiveOptions& options, std::ostream& err, std::unique_ptr<
   return true;
 }
 
+// SIGINT and SIGTERM, blocked for every thread started after it and taken
+// from a descriptor by the main loop instead, so no other thread takes them
+// first; the descriptor is closed however the board ends.
+class EndSignals {
+ public:
+  EndSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    fd_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    error_ = fd_ < 0 ? errno : 0;
+  }
+  ~EndSignals() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  EndSignals(const EndSignals&) = delete;
+  EndSignals& operator=(const EndSignals&) = delete;
+
+  int Descriptor() const { return fd_; }
+  // The errno value of why there is no descriptor; 0 when there is one.
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 }  // namespace
 
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
-  // The signals are taken from a descriptor by the main loop, so no thread
-  // started below may take them first.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-  const int signals = ::signalfd(-1, &endSignals, SFD_CLOEXEC);
+  const EndSignals endSignals;
+  if (endSignals.Error() != 0) {
+    err << kProgram << "Strg+C kann nicht abgefangen werden: " << std::strerror(endSignals.Error()) << "." << std::endl;
+    return 1;
+  }
 
   std::unique_ptr<FileFollower> follower;
   try {
@@ -133,8 +160,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   std::unique_ptr<SpeechQueue> speech;
   if ((options.speak || options.callsFolder) && !StartSpeech(options, err, speech)) return 1;
   LiveRace race(options.lapTarget, options.minimumLap);
-  const BoardServerLimits limits;
-  EventHub hub(limits.eventClients);
+  EventHub hub;
   // Laps are called out as they are counted: not what the logs held at the
   // start, nor what a replaced or rewritten log holds when it is read again.
   std::array<bool, 2> replaying = {true, true};
@@ -147,7 +173,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
         replaying[lane] = true;
         changed = true;
       },
-      [&](int lane, std::string_view line) {
+      [&](int lane, const analysis::FedLine& line) {
         changed = true;
         const LineNews news = race.Line(lane, line);
         if (replaying[lane] || !speech) return;
@@ -164,7 +190,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   follow();
   hub.Publish(race.StateJson());
 
-  BoardServer server(hub, BoardPage(), limits);
+  BoardServer server(hub, BoardPage());
   if (const std::error_code error = server.Bind(options.address, options.port)) {
     err << kProgram << PortProblem(error, options) << std::endl;
     return 1;
@@ -173,7 +199,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   TellPageAddresses(options, server.Port(), out);
 
   for (;;) {
-    pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
+    pollfd watched[2] = {{follower->WatchDescriptor(), POLLIN, 0}, {endSignals.Descriptor(), POLLIN, 0}};
     ::poll(watched, 2, kLookAnywayMs);
     if (watched[1].revents & POLLIN) break;
     if (!follow()) continue;
@@ -184,9 +210,8 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   server.Stop();
   serving.join();
   speech.reset();
-  ::close(signals);
   out << "Live-Anzeige beendet." << std::endl;
   return 0;
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 struct LiveOptions {
   std::array<std::filesystem::path, 2> logs = {"f1.rnd", "f2.rnd"};
@@ -30,4 +30,4 @@ struct LiveOptions {
 // `out`, problems to `err`, one line each.
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -9,7 +9,7 @@
 #include "auswertung/number_text.hpp"
 #include "platform/cp437.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using nlohmann::json;
@@ -142,14 +142,8 @@ void LiveRace::Restart(int lane) {
   overview_.reset();
 }
 
-LineNews LiveRace::Line(int lane, std::string_view text) {
+LineNews LiveRace::Line(int lane, const analysis::FedLine& fed) {
   Lane& state = lanes_[lane];
-  analysis::FedLine fed;
-  fed.text = text;
-  fed.number = ++state.lines;
-  fed.offset = state.offset;
-  fed.end = state.offset + text.size() + 2;
-  state.offset = fed.end;
   const std::optional<double> bestBefore = RaceBest();
   const bool closedBefore = state.counted && state.counted->closed;
   const std::uint64_t titleBefore = state.builder.Current() ? state.builder.Current()->titleLine : 0;
@@ -328,4 +322,4 @@ std::string LiveRace::StateJson() const {
       .dump();
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -10,14 +10,14 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "analysis/double_presses.hpp"
+#include "analysis/line_splitter.hpp"
 #include "analysis/races.hpp"
 #include "analysis/table_builder.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 // A lap row that has just been read.
 struct CountedLap {
@@ -54,8 +54,8 @@ class LiveRace {
 
   // The lane's log is read again from its first line.
   void Restart(int lane);
-  // One complete line of the lane's log, without its CR LF.
-  LineNews Line(int lane, std::string_view line);
+  // The next line of the lane's log, as the reader's splitter cut it.
+  LineNews Line(int lane, const analysis::FedLine& line);
   // The current race as JSON, the same for the page, its events and
   // /stand.json. Times in it are rounded to the log's thousandths.
   std::string StateJson() const;
@@ -69,8 +69,6 @@ class LiveRace {
     // The current table as counted: its laps with the double presses taken
     // out, and the standings of those.
     std::optional<analysis::LapTable> counted;
-    std::uint64_t lines = 0;
-    std::uint64_t offset = 0;
     // The tables before the current one as counted, without their laps.
     std::vector<analysis::LapTable> earlier;
     // The race's start on the clock as the laps read so far place it.
@@ -101,4 +99,4 @@ class LiveRace {
   mutable std::optional<Overview> overview_;
 };
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

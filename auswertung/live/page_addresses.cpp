@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 std::string Url(const std::string& host, int port) {
@@ -88,4 +88,4 @@ PageAddresses FindPageAddresses(const std::string& address, int port) {
   return page;
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

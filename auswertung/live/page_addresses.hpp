@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 struct PageAddresses {
   enum class Reach { kThisComputer, kOneAddress, kEveryAddress };
@@ -23,4 +23,4 @@ struct PageAddresses {
 // :: (every address), or one address.
 PageAddresses FindPageAddresses(const std::string& address, int port);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 SpeechQueue::SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output,
                          std::size_t waitingCalls)
@@ -56,4 +56,4 @@ void SpeechQueue::Speak() {
   }
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 // One call as sound.
 struct Utterance {
@@ -70,4 +70,4 @@ class SpeechQueue {
   std::thread speaker_;
 };
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 // Four light modules around the code, as readers expect.
@@ -37,4 +37,4 @@ std::string TerminalQrCode(const std::string& text) {
   return lines;
 }
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 
 // The code of `text` as lines of half blocks, two modules a character, in
 // black on white whatever the terminal's colours, with the quiet zone around
 // it; empty when the text does not fit a code.
 std::string TerminalQrCode(const std::string& text);
 
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -12,7 +12,7 @@
 #include "tests/live/http_client.hpp"
 #include "tests/support/files.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,7 +32,7 @@ std::string StatusLine(const std::string& response) { return response.substr(0, 
 class ServedBoard {
  public:
   explicit ServedBoard(BoardServerLimits limits, const std::string& address = "127.0.0.1")
-      : limits_(limits), hub(limits.eventClients), server(hub, "<p>Die Seite</p>", limits) {
+      : server(hub, "<p>Die Seite</p>", limits) {
     hub.Publish(R"({"stand":0})");
     bound = server.Bind(address, 0);
     if (!bound) serving = std::thread([this] { server.Serve(); });
@@ -48,10 +48,6 @@ class ServedBoard {
     return client.ReadAll(3s);
   }
 
- private:
-  BoardServerLimits limits_;
-
- public:
   EventHub hub;
   BoardServer server;
   std::error_code bound;
@@ -278,8 +274,10 @@ TEST_F(BoardServerTest, AnEventClientThatStopsReadingIsDroppedAndTheOthersGoOn) 
   EXPECT_EQ(hub.ClientCount(), 1u);
 }
 
+// The server's own limit decides how many event clients it takes.
 TEST(BoardServer, AnEventClientThatLeavesFreesItsPlaceAtOnce) {
   BoardServerLimits limits;
+  limits.eventClients = 5;
   limits.heartbeat = 30s;  // nothing is written to the quiet streams meanwhile
   ServedBoard board(limits);
   ASSERT_FALSE(board.bound);
@@ -290,6 +288,9 @@ TEST(BoardServer, AnEventClientThatLeavesFreesItsPlaceAtOnce) {
     ASSERT_NE(clients.back()->ReadUntil("{\"stand\":0}", 2s).find("{\"stand\":0}"), std::string::npos);
   }
   ASSERT_EQ(board.hub.ClientCount(), limits.eventClients);
+  HttpClient over(board.server.Port());
+  over.Get("/ereignisse");
+  EXPECT_EQ(StatusLine(over.ReadUntil("\r\n\r\n", 2s)), "HTTP/1.1 503 Service Unavailable");
   clients.pop_back();
   const auto left = std::chrono::steady_clock::now();
   while (board.hub.ClientCount() == limits.eventClients && std::chrono::steady_clock::now() - left < 2s) {
@@ -341,7 +342,7 @@ TEST(BoardServer, SlowRequestHeadsDelayNoOtherRequest) {
 }
 
 TEST(BoardServer, APortInUseIsAnError) {
-  EventHub hub(4);
+  EventHub hub;
   BoardServer first(hub, "a");
   ASSERT_FALSE(first.Bind("127.0.0.1", 0));
   BoardServer second(hub, "b");
@@ -350,4 +351,4 @@ TEST(BoardServer, APortInUseIsAnError) {
 }
 
 }  // namespace
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

@@ -17,7 +17,7 @@
 
 #include "tests/support/files.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using testing::TemporaryFolder;
@@ -31,19 +31,25 @@ std::string Told(const Unreadable& why) {
   return "?";
 }
 
-// What the follower handed on, as "1: line", "restart 1" and "unreadable 1:
-// folder" (lanes from 1).
+// What the follower handed on, as "1: line", "1: too long", "restart 1" and
+// "unreadable 1: folder" (lanes from 1); and where each line stood, as
+// "number offset-end".
 class Recorder {
  public:
   FollowerSink Sink() {
     return {[this](int lane) { seen.push_back("restart " + std::to_string(lane + 1)); },
-            [this](int lane, std::string_view line) { seen.push_back(std::to_string(lane + 1) + ": " + std::string(line)); },
+            [this](int lane, const analysis::FedLine& line) {
+              seen.push_back(std::to_string(lane + 1) + ": " + (line.tooLong ? "too long" : std::string(line.text)));
+              places.push_back(std::to_string(line.number) + " " + std::to_string(line.offset) + "-" +
+                               std::to_string(line.end));
+            },
             [this](int lane, const Unreadable& why) {
               seen.push_back("unreadable " + std::to_string(lane + 1) + ": " + Told(why));
             }};
   }
   std::vector<std::string> Take() { return std::exchange(seen, {}); }
   std::vector<std::string> seen;
+  std::vector<std::string> places;
 };
 
 void Append(const std::filesystem::path& path, std::string_view bytes) {
@@ -128,8 +134,6 @@ TEST_F(FileFollowerTest, AReplacedTruncatedRewrittenOrRemovedFileIsReadAgainFrom
   }
 }
 
-// Another tool's Ctrl-Z at the end is overwritten by the race program's next
-// table: the unfinished line is read again, so the new bytes are seen whole.
 TEST_F(FileFollowerTest, APathHoldingNoReadableFileIsToldOnceAndFollowedOnceItHoldsOne) {
   struct Case {
     std::string what;
@@ -166,14 +170,38 @@ TEST_F(FileFollowerTest, APathHoldingNoReadableFileIsToldOnceAndFollowedOnceItHo
   EXPECT_EQ(SyncAndTake(), (Lines{"restart 1", "unreadable 1: folder"}));
 }
 
+// Another tool's Ctrl-Z at the end is overwritten by the race program's next
+// table, and an unfinished line may be cut off and written again: the new
+// bytes are seen whole, in the line's place.
 TEST_F(FileFollowerTest, BytesRewrittenInTheUnfinishedLastLineAreSeen) {
   testing::WriteBytes(f1, "a\r\n\x1A");
   EXPECT_EQ(SyncAndTake(), (Lines{"1: a"}));
   const int fd = ::open(f1.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, "b\r\n", 3, 3), 3);
-  ::close(fd);
+  ASSERT_EQ(::pwrite(fd, "b\r\nlang", 7, 3), 7);
   EXPECT_EQ(SyncAndTake(), (Lines{"1: b"}));
+  ASSERT_EQ(::ftruncate(fd, 7), 0);
+  EXPECT_EQ(SyncAndTake(), Lines{});
+  ASSERT_EQ(::pwrite(fd, "kurz\r\n", 6, 6), 6);
+  ::close(fd);
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: kurz"}));
+  EXPECT_EQ(recorder.places, (Lines{"1 0-3", "2 3-6", "3 6-12"}));
+}
+
+// A line longer than the reader keeps is told as such once its line end has
+// come, however it arrived, and the lines after it are read as ever.
+TEST_F(FileFollowerTest, AnOverlongLineComesAsTooLongAtItsLineEnd) {
+  const std::size_t longest = analysis::LineSplitter::kMaxLineLength;
+  Append(f1, "a\r\n" + std::string(longest, 'x'));
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: a"}));
+  Append(f1, std::string(longest, 'y'));  // no line end yet, and longer than any line kept
+  EXPECT_EQ(SyncAndTake(), Lines{});
+  Append(f1, "\r\nb\r\n" + std::string(longest, 'z') + "\r\n");
+  EXPECT_EQ(SyncAndTake(), (Lines{"1: too long", "1: b", "1: " + std::string(longest, 'z')}));
+  const std::size_t longEnd = 3 + 2 * longest + 2;
+  EXPECT_EQ(recorder.places, (Lines{"1 0-3", "2 3-" + std::to_string(longEnd),
+                                    "3 " + std::to_string(longEnd) + "-" + std::to_string(longEnd + 3),
+                                    "4 " + std::to_string(longEnd + 3) + "-" + std::to_string(longEnd + 5 + longest)}));
 }
 
 TEST_F(FileFollowerTest, BothFilesGrowingAtOnceGiveEveryLineOnceInOrder) {
@@ -223,4 +251,4 @@ TEST(FileFollower, AFolderThatCannotBeWatchedIsAnError) {
 }
 
 }  // namespace
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

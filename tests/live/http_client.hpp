@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace rundomat::live::testing {
+namespace rundomat::auswertung::live::testing {
 
 class HttpClient {
  public:
@@ -74,4 +74,4 @@ class HttpClient {
   std::string received_;
 };
 
-}  // namespace rundomat::live::testing
+}  // namespace rundomat::auswertung::live::testing

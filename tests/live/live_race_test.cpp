@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,7 @@
 #include "tests/analysis/log_fixtures.hpp"
 #include "tests/support/files.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using nlohmann::json;
@@ -35,6 +36,28 @@ std::vector<std::string> Summary(std::string_view best, std::string_view mean) {
           Cp437("│mittlere Rundenzeit: " + std::string(mean) + "  │"), Cp437(kBottom)};
 }
 
+// A race fed its lines as the follower hands them on: each line cut from
+// the log's bytes by the reader's splitter, numbered and placed in its file.
+class FedRace {
+ public:
+  template <class... Arguments>
+  explicit FedRace(Arguments&&... arguments) : race_(std::forward<Arguments>(arguments)...) {}
+  LineNews Line(int lane, const std::string& text) {
+    LineNews news;
+    lines_[lane].Feed(text + "\r\n", [&](const analysis::FedLine& line) { news = race_.Line(lane, line); });
+    return news;
+  }
+  void Restart(int lane) {
+    lines_[lane] = analysis::LineSplitter();
+    race_.Restart(lane);
+  }
+  std::string StateJson() const { return race_.StateJson(); }
+
+ private:
+  LiveRace race_;
+  std::array<analysis::LineSplitter, 2> lines_;
+};
+
 class LiveRaceTest : public ::testing::Test {
  protected:
   std::vector<CountedLap> Feed(int lane, const std::vector<std::string>& lines) {
@@ -45,7 +68,7 @@ class LiveRaceTest : public ::testing::Test {
     return laps;
   }
   json State() const { return json::parse(race.StateJson()); }
-  LiveRace race;
+  FedRace race;
 };
 
 TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
@@ -130,7 +153,7 @@ TEST_F(LiveRaceTest, TimesAreRoundedToTheThousandth) {
 // of the same logs.
 TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   std::int64_t now = 1'000'000;
-  LiveRace race(3, 0, [&now] { return now; });
+  FedRace race(3, 0, [&now] { return now; });
   const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
     LineNews last;
     for (const std::string& line : lines) {
@@ -214,7 +237,7 @@ TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
 // one, it is never a best lap nor called, and the summary's best (the
 // press) is not shown.
 TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
-  LiveRace race(std::nullopt, 1.0);
+  FedRace race(std::nullopt, 1.0);
   std::vector<CountedLap> laps;
   for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(0, line);
   for (const std::string& line : std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148),
@@ -269,7 +292,7 @@ TEST(LiveRaceOnFiles, ANewTableInTheFilesIsTheRaceShown) {
   FileFollower follower({f1, f2});
   LiveRace race;
   const FollowerSink sink{[&](int lane) { race.Restart(lane); },
-                          [&](int lane, std::string_view line) { (void)race.Line(lane, line); }};
+                          [&](int lane, const analysis::FedLine& line) { (void)race.Line(lane, line); }};
   follower.Sync(sink);
   json state = json::parse(race.StateJson());
   EXPECT_EQ(state["beendet"], true);
@@ -299,4 +322,4 @@ TEST(LiveRaceOnFiles, ANewTableInTheFilesIsTheRaceShown) {
 }
 
 }  // namespace
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live

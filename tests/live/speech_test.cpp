@@ -13,7 +13,7 @@
 #include "auswertung/live/speech_queue.hpp"
 #include "tests/support/files.hpp"
 
-namespace rundomat::live {
+namespace rundomat::auswertung::live {
 namespace {
 
 using namespace std::chrono_literals;
@@ -142,4 +142,4 @@ TEST(WaveFilesOutput, AFolderThatCannotBeWrittenIsToldAtOnce) {
 }
 
 }  // namespace
-}  // namespace rundomat::live
+}  // namespace rundomat::auswertung::live
