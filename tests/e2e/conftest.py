@@ -1,7 +1,7 @@
 """Fixtures of the end-to-end tests: programs in pseudo-terminals or in a
 window under the test's own Xvfb that are always ended, and the screen of a
 failed test and the keys sent to its programs (with their times) kept for a
-look."""
+look, and live boards that are always ended."""
 
 import os
 import re
@@ -9,6 +9,7 @@ from pathlib import Path
 
 import pytest
 
+from harness.board import LiveBoard
 from harness.programs import build_dir, program
 from harness.terminal import Terminal
 from harness.window import WindowSession
@@ -58,6 +59,23 @@ def race_program(terminal, tmp_path):
         return terminal([program(name)], cwd=folder or tmp_path)
 
     return start
+
+
+@pytest.fixture
+def live_board():
+    """live_board(folder, *options, ...) starts rundomat-auswertung live
+    as harness.board.LiveBoard does; every board started is ended after the
+    test, whatever happened."""
+    started = []
+
+    def start(folder, *options, **kwargs):
+        board = LiveBoard(folder, *options, **kwargs)
+        started.append(board)
+        return board
+
+    yield start
+    for board in started:
+        board.close()
 
 
 def failure_folder(item):

@@ -18,7 +18,6 @@ import time
 import pytest
 
 from harness import lap_logs, race
-from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.lap_logs import ROW_FIELDS, TITLE_START
 from harness.namespaces import own_dev, tool, with_mounts
@@ -64,10 +63,10 @@ def calls(folder):
 
 
 @pytest.fixture
-def board_and_browsers(tmp_path):
+def board_and_browsers(tmp_path, live_board):
     spoken = tmp_path / "ansagen"
     spoken.mkdir()
-    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
+    board = live_board(tmp_path, "--ansage-ordner", spoken)
     browsers = []
     try:
         browsers = [Browser(board.url) for _ in range(3)]
@@ -77,7 +76,6 @@ def board_and_browsers(tmp_path):
     finally:
         for browser in browsers:
             browser.close()
-        board.close()
 
 
 def reading(term):
@@ -195,47 +193,44 @@ def test_laps_reach_three_browsers_at_once_and_are_called_one_at_a_time(board_an
     assert out.endswith("Live-Anzeige beendet.\n")
 
 
-def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
+def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path, live_board):
     table = "".join(line + "\r\n" for line in [
         "┌─Rundomatika⌐─Cem─────────┐", "│Vom: 12-24-2026 05:00:00      │", "│Runde  Rundenzeit Zwischenzeit│",
         "├──────────────────────────────┤", "│  1        12.340       12.340│"]).encode("cp437")
     log = tmp_path / "f1.rnd"
     log.write_bytes(table)
     before = os.stat(log)
-    board = LiveBoard(tmp_path)
-    try:
-        for target, status in (("/f1.rnd", 404), ("/../f1.rnd", 404), ("/%2e%2e/f1.rnd", 404), ("/ORDNER", 404),
-                               ("/" + "a" * 12000, 414), ("/" + "a" * 100000, 414), ("/stand.json", 200)):
-            got, body = board.get(target)
-            assert got == status, target
-            assert b"Rundomatika" not in body, target
-        state = json.loads(board.get("/stand.json")[1])
-        assert state["bahnen"][0]["name"] == "Cem" and state["bahnen"][0]["letzte"] == 12.34
-        # A page of another name that was pointed at this computer reads nothing.
-        assert board.get("/stand.json", host=f"rennen.example:{board.port}") == (
-            403, "Die Anzeige antwortet nur unter ihrer eigenen Adresse.\n".encode())
-        assert board.get("/stand.json", host=f"localhost:{board.port}")[0] == 200
+    board = live_board(tmp_path)
+    for target, status in (("/f1.rnd", 404), ("/../f1.rnd", 404), ("/%2e%2e/f1.rnd", 404), ("/ORDNER", 404),
+                           ("/" + "a" * 12000, 414), ("/" + "a" * 100000, 414), ("/stand.json", 200)):
+        got, body = board.get(target)
+        assert got == status, target
+        assert b"Rundomatika" not in body, target
+    state = json.loads(board.get("/stand.json")[1])
+    assert state["bahnen"][0]["name"] == "Cem" and state["bahnen"][0]["letzte"] == 12.34
+    # A page of another name that was pointed at this computer reads nothing.
+    assert board.get("/stand.json", host=f"rennen.example:{board.port}") == (
+        403, "Die Anzeige antwortet nur unter ihrer eigenen Adresse.\n".encode())
+    assert board.get("/stand.json", host=f"localhost:{board.port}")[0] == 200
 
-        # The log is open for reading only, and another program can lock it.
-        opened = [fd for fd in os.listdir(f"/proc/{board.process.pid}/fd")
-                  if os.path.realpath(f"/proc/{board.process.pid}/fd/{fd}") == str(log)]
-        assert opened
-        for fd in opened:
-            flags = int(re.search(r"flags:\s+(\d+)", open(f"/proc/{board.process.pid}/fdinfo/{fd}").read()).group(1), 8)
-            assert flags & os.O_ACCMODE == os.O_RDONLY
-        with open(log, "rb") as f:
-            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    # The log is open for reading only, and another program can lock it.
+    opened = [fd for fd in os.listdir(f"/proc/{board.process.pid}/fd")
+              if os.path.realpath(f"/proc/{board.process.pid}/fd/{fd}") == str(log)]
+    assert opened
+    for fd in opened:
+        flags = int(re.search(r"flags:\s+(\d+)", open(f"/proc/{board.process.pid}/fdinfo/{fd}").read()).group(1), 8)
+        assert flags & os.O_ACCMODE == os.O_RDONLY
+    with open(log, "rb") as f:
+        fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
 
-        taken = subprocess.run([str(program("rundomat-auswertung")), "live", "--port", str(board.port), str(tmp_path)],
-                               capture_output=True, text=True, timeout=15)
-        assert taken.returncode == 1
-        assert taken.stderr == f"rundomat-auswertung live: Port {board.port} ist schon belegt (127.0.0.1:{board.port}).\n"
-        assert taken.stdout == ""
+    taken = subprocess.run([str(program("rundomat-auswertung")), "live", "--port", str(board.port), str(tmp_path)],
+                           capture_output=True, text=True, timeout=15)
+    assert taken.returncode == 1
+    assert taken.stderr == f"rundomat-auswertung live: Port {board.port} ist schon belegt (127.0.0.1:{board.port}).\n"
+    assert taken.stdout == ""
 
-        status, out, err = board.end(signal.SIGTERM)
-        assert (status, err) == (0, "")
-    finally:
-        board.close()
+    status, out, err = board.end(signal.SIGTERM)
+    assert (status, err) == (0, "")
     after = os.stat(log)
     assert log.read_bytes() == table
     assert (after.st_mtime_ns, after.st_size) == (before.st_mtime_ns, before.st_size)
@@ -243,7 +238,7 @@ def test_only_the_routes_no_write_no_lock_and_a_taken_port(tmp_path):
 
 @pytest.mark.parametrize("nodes, socket", [("", False), ("pcmC0D0p", False), ("", True)],
                          ids=["nothing", "a node nobody answers on", "a sound server's socket nobody answers on"])
-def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, nodes, socket):
+def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, live_board, nodes, socket):
     scratch = tmp_path / "dev"
     scratch.mkdir()
     env = {k: v for k, v in os.environ.items() if k not in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
@@ -257,17 +252,14 @@ def test_without_a_sound_device_the_calls_are_silent_and_said_so_once(tmp_path, 
     wrapper = with_mounts(own_dev(scratch, nodes.split()), [])
     logs = tmp_path / "logs"
     logs.mkdir()
-    board = LiveBoard(logs, "--ansage", wrapper=wrapper, env=env)
-    try:
-        assert board.get("/stand.json")[0] == 200
-        status, out, err = board.end()
-    finally:
-        board.close()
+    board = live_board(logs, "--ansage", wrapper=wrapper, env=env)
+    assert board.get("/stand.json")[0] == 200
+    status, out, err = board.end()
     assert status == 0
     assert err == "rundomat-auswertung live: Kein Tonausgabegerät gefunden, die Ansagen bleiben stumm.\n"
 
 
-def test_only_laps_counted_while_it_runs_are_called(tmp_path):
+def test_only_laps_counted_while_it_runs_are_called(tmp_path, live_board):
     """Not the laps a log held at the start, nor those of a log put in its
     place; the laps appended after either are."""
     def table(laps):
@@ -284,20 +276,17 @@ def test_only_laps_counted_while_it_runs_are_called(tmp_path):
     log.write_bytes(table(2))
     spoken = tmp_path / "ansagen"
     spoken.mkdir()
-    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
-    try:
-        append_row(3)
-        wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 3")
-        replacement = tmp_path / "f1.neu"
-        replacement.write_bytes(table(5))
-        replacement.rename(log)
-        wait_until(lambda: json.loads(board.get("/stand.json")[1])["bahnen"][0]["runden"] == 5, "the replaced log")
-        append_row(6)
-        wait_until(lambda: len(calls(spoken)) == 2, "the call of lap 6")
-        assert calls(spoken) == ["Cem, 13 Komma 00", "Cem, 13 Komma 00"]
-        assert board.end()[0] == 0
-    finally:
-        board.close()
+    board = live_board(tmp_path, "--ansage-ordner", spoken)
+    append_row(3)
+    wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 3")
+    replacement = tmp_path / "f1.neu"
+    replacement.write_bytes(table(5))
+    replacement.rename(log)
+    wait_until(lambda: json.loads(board.get("/stand.json")[1])["bahnen"][0]["runden"] == 5, "the replaced log")
+    append_row(6)
+    wait_until(lambda: len(calls(spoken)) == 2, "the call of lap 6")
+    assert calls(spoken) == ["Cem, 13 Komma 00", "Cem, 13 Komma 00"]
+    assert board.end()[0] == 0
 
 
 def qr_code_text(lines, scratch):
@@ -331,13 +320,10 @@ def two_networks():
     (two_networks, ["http://192.168.77.5:{port}/", "http://10.77.0.5:{port}/"], "http://192.168.77.5:{port}/"),
     (lambda: "", [], None),
 ], ids=["two networks", "none"])
-def test_on_all_addresses_the_page_is_given_with_each_network_address_and_a_code(tmp_path, networks, listed, coded):
+def test_on_all_addresses_the_page_is_given_with_each_network_address_and_a_code(tmp_path, live_board, networks, listed, coded):
     wrapper = [tool("unshare"), "--net", "--map-root-user", "--", tool("sh"), "-ec", networks() + '\nexec "$@"', "nets"]
-    board = LiveBoard(tmp_path, "--adresse", "0.0.0.0", wrapper=wrapper)
-    try:
-        status, out, err = board.end()
-    finally:
-        board.close()
+    board = live_board(tmp_path, "--adresse", "0.0.0.0", wrapper=wrapper)
+    status, out, err = board.end()
     assert (status, err) == (0, "")
     lines = out.split("\n")
     assert lines[-2:] == ["Live-Anzeige beendet.", ""]
@@ -372,7 +358,7 @@ def unreadable_for_the_board(path):
 
 @pytest.mark.parametrize("kind, reason", [
     ("fifo", "keine gewöhnliche Datei"), ("folder", "ist ein Ordner"), ("denied", "Zugriff verweigert")])
-def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_path, kind, reason):
+def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_path, live_board, kind, reason):
     log = tmp_path / "f1.rnd"
     wrapper = []
     if kind == "fifo":
@@ -382,27 +368,24 @@ def test_a_log_the_board_cannot_read_is_told_at_once_and_read_once_it_can(tmp_pa
     else:
         wrapper = unreadable_for_the_board(log)
     (tmp_path / "f2.rnd").write_bytes(CEM.replace(b"Cem", b"Ida"))
-    board = LiveBoard(tmp_path, wrapper=wrapper)
-    try:
-        state = json.loads(board.get("/stand.json")[1])
-        assert state["bahnen"][0] is None and state["bahnen"][1]["name"] == "Ida"
-        # Once readable, the lane is followed.
-        if log.is_dir():
-            log.rmdir()
-        else:
-            log.unlink()
-        log.write_bytes(CEM)
-        wait_until(lambda: (json.loads(board.get("/stand.json")[1])["bahnen"][0] or {}).get("name") == "Cem",
-                   "the lane once its log can be read")
-        status, out, err = board.end()
-    finally:
-        board.close()
+    board = live_board(tmp_path, wrapper=wrapper)
+    state = json.loads(board.get("/stand.json")[1])
+    assert state["bahnen"][0] is None and state["bahnen"][1]["name"] == "Ida"
+    # Once readable, the lane is followed.
+    if log.is_dir():
+        log.rmdir()
+    else:
+        log.unlink()
+    log.write_bytes(CEM)
+    wait_until(lambda: (json.loads(board.get("/stand.json")[1])["bahnen"][0] or {}).get("name") == "Cem",
+               "the lane once its log can be read")
+    status, out, err = board.end()
     assert status == 0
     # Told before the page's address, and once, however often the board looked.
     assert err == f"rundomat-auswertung live: {log}: {reason}; die Bahn bleibt leer, bis dort eine lesbare Datei steht.\n"
 
 
-def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(tmp_path):
+def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(tmp_path, live_board):
     """Without any sound device or server the calls still go into the folder,
     silently; a read-only folder is one line on stderr at the start, status 1."""
     scratch = tmp_path / "dev"
@@ -412,14 +395,11 @@ def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(t
     spoken.mkdir()
     log = tmp_path / "f1.rnd"
     log.write_bytes(lap_logs.table("Cem", "12-24-2026", "05:00:00", [12.0], summary=False))
-    board = LiveBoard(tmp_path, "--ansage-ordner", spoken, wrapper=with_mounts(own_dev(scratch, []), []), env=env)
-    try:
-        with open(log, "ab") as f:
-            f.write((lap_logs.lap_row(2, 13.0, 25.0) + "\r\n").encode("cp437"))
-        wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 2")
-        status, out, err = board.end()
-    finally:
-        board.close()
+    board = live_board(tmp_path, "--ansage-ordner", spoken, wrapper=with_mounts(own_dev(scratch, []), []), env=env)
+    with open(log, "ab") as f:
+        f.write((lap_logs.lap_row(2, 13.0, 25.0) + "\r\n").encode("cp437"))
+    wait_until(lambda: calls(spoken) == ["Cem, 13 Komma 00"], "the call of lap 2")
+    status, out, err = board.end()
     assert (status, err) == (0, "")
 
     read_only = with_mounts(f"mount --bind '{spoken}' '{spoken}'\nmount -o remount,bind,ro '{spoken}'", [])

@@ -10,7 +10,6 @@ import random
 import re
 import socket
 
-from harness.board import LiveBoard
 from harness.browser import Browser
 from harness.lap_logs import lap_row, table
 
@@ -58,7 +57,7 @@ def look(browser, tmp_path, moment):
         assert smallest_text(browser) >= 12, (moment, name)
 
 
-def test_before_during_and_after_a_race(tmp_path):
+def test_before_during_and_after_a_race(tmp_path, live_board):
     anna = fast_race(1, 80)
     bert = fast_race(2, 78)
     race1 = [table("Cem", "12-24-2026", "20:00:00", [2.5, 2.4]), table("Dora", "12-24-2026", "20:00:01", [2.6])]
@@ -67,7 +66,7 @@ def test_before_during_and_after_a_race(tmp_path):
     next2 = lines_of(table("Bert", "12-24-2026", "20:10:01", bert))
     f1.write_bytes(race1[0] + b"".join(next1[:4]))
     f2.write_bytes(race1[1] + b"".join(next2[:4]))
-    board = LiveBoard(tmp_path, "--runden", TARGET)
+    board = live_board(tmp_path, "--runden", TARGET)
     browser = None
     try:
         browser = Browser(board.url)
@@ -124,7 +123,6 @@ def test_before_during_and_after_a_race(tmp_path):
     finally:
         if browser:
             browser.close()
-        board.close()
 
 
 def event_streams(port, count):
@@ -138,10 +136,10 @@ def event_streams(port, count):
     return held
 
 
-def test_the_page_comes_back_after_a_refusal_and_a_restart(tmp_path):
+def test_the_page_comes_back_after_a_refusal_and_a_restart(tmp_path, live_board):
     f1 = tmp_path / "f1.rnd"
     f1.write_bytes(table("Anna", "12-24-2026", "20:00:00", [2.5], summary=False))
-    board = LiveBoard(tmp_path)
+    board = live_board(tmp_path)
     port = board.port
     browser = None
     held = event_streams(port, 64)
@@ -162,7 +160,7 @@ def test_the_page_comes_back_after_a_refusal_and_a_restart(tmp_path):
         assert board.end()[0] == 0
         browser.wait_for("document.getElementById('verbindung').textContent !== ''", "the lost connection")
         append(f1, [row(3, 2.0, 6.5)])
-        board = LiveBoard(tmp_path, port=port)
+        board = live_board(tmp_path, port=port)
         browser.wait_for("document.getElementById('verbindung').textContent === '' && "
                          "document.querySelector('#bahn-1 .runden').textContent === '3'", "the new server", 30)
     finally:
@@ -170,4 +168,3 @@ def test_the_page_comes_back_after_a_refusal_and_a_restart(tmp_path):
             s.close()
         if browser:
             browser.close()
-        board.close()
