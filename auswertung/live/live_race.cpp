@@ -76,6 +76,21 @@ void SetGap(json& lane0, json& lane1, const analysis::LapTable& t0, const analys
   behind["abstand"] = {{"sekunden", Time(std::fabs(s0 - s1))}};
 }
 
+// Which of a lane's table and the other lane's the reader's pairing of the
+// two files takes into the next race.
+struct Taken {
+  bool mine = false;
+  bool other = false;
+};
+Taken NextRaceTakes(int lane, const analysis::LapTable* mine, const analysis::LapTable* other) {
+  if (lane == 0) {
+    const analysis::RaceStep step = analysis::NextRace(mine, other);
+    return {step.lane1, step.lane2};
+  }
+  const analysis::RaceStep step = analysis::NextRace(other, mine);
+  return {step.lane2, step.lane1};
+}
+
 // The winner as the race program declares it; a race without a lap has none.
 json Winner(const analysis::Race& race) {
   if (race.LapsDriven(1) <= 0 && race.LapsDriven(2) <= 0) return nullptr;
@@ -204,9 +219,9 @@ bool LiveRace::InRace(int lane) const {
   const analysis::LapTable* table = lanes_[lane].counted ? &*lanes_[lane].counted : nullptr;
   const analysis::LapTable* other = lanes_[1 - lane].counted ? &*lanes_[1 - lane].counted : nullptr;
   if (table == nullptr) return false;
-  if (other == nullptr || !table->setUp || !other->setUp) return true;
-  const std::int64_t apart = table->setUp->Seconds() - other->setUp->Seconds();
-  return apart >= -analysis::kPairingSeconds;
+  // A table that the next race would take without the other lane's current
+  // one was set up before it: a race gone by.
+  return other == nullptr || NextRaceTakes(lane, table, other).other;
 }
 
 std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
@@ -218,10 +233,8 @@ std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
   for (const analysis::LapTable* candidate :
        {other.counted ? &*other.counted : nullptr, other.earlier.empty() ? nullptr : &other.earlier.back()}) {
     if (candidate == nullptr) continue;
-    std::array<std::vector<analysis::LapTable>, 2> pair;
-    pair[lane].push_back(*race.lanes[lane]);
-    pair[1 - lane].push_back(*candidate);
-    if (analysis::PairRaces(pair[0], pair[1]).size() == 1) {
+    const Taken taken = NextRaceTakes(lane, race.lanes[lane], candidate);
+    if (taken.mine && taken.other) {
       race.lanes[1 - lane] = candidate;
       break;
     }
