@@ -6,6 +6,7 @@
 
 #include "analysis/races.hpp"
 #include "auswertung/chart/axis.hpp"
+#include "auswertung/json_numbers.hpp"
 #include "auswertung/number_text.hpp"
 #include "platform/cp437.hpp"
 
@@ -21,18 +22,9 @@ constexpr int kValueTicks = 5;
 constexpr int kMostLapTicks = 20;
 
 // Every time in the state as the log holds it: to the thousandth.
-double Thousandths(double seconds) { return std::round(seconds * 1000) / 1000; }
+json Time(const std::optional<double>& seconds) { return JsonSeconds<json>(seconds); }
 
-json Time(double seconds) { return json(Thousandths(seconds)); }
-
-json Time(const std::optional<double>& seconds) { return seconds ? Time(*seconds) : json(nullptr); }
-
-// A lap count as a whole number where it is one (the log may hold it in
-// exponent form, rounded).
-json Count(double laps) {
-  if (laps == std::floor(laps) && std::fabs(laps) < 9e15) return json(static_cast<std::int64_t>(laps));
-  return json(laps);
-}
+json Count(double laps) { return JsonCount<json>(laps); }
 
 json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses) {
   json times = json::array();
@@ -128,14 +120,14 @@ json AxisJson(const std::array<const analysis::LapTable*, 2>& tables) {
     laps = std::max(laps, table->laps.size());
   }
   if (times.empty()) return nullptr;
-  const auswertung::chart::ValueAxis axis = auswertung::chart::LapTimeAxis(times, kValueTicks);
+  const chart::ValueAxis axis = chart::LapTimeAxis(times, kValueTicks);
   json ticks = json::array();
-  for (const double value : auswertung::chart::TickValues(axis)) {
-    ticks.push_back({{"wert", Thousandths(value)}, {"text", auswertung::GermanNumber(value, axis.decimals)}});
+  for (const double value : chart::TickValues(axis)) {
+    ticks.push_back({{"wert", Thousandths(value)}, {"text", GermanNumber(value, axis.decimals)}});
   }
   json lapSteps = json::array();
   for (int target = kMostLapTicks; target >= 1; --target) {
-    const int step = auswertung::chart::CountStep(static_cast<int>(laps), target);
+    const int step = chart::CountStep(static_cast<int>(laps), target);
     if (lapSteps.empty() || lapSteps.back() != step) lapSteps.push_back(step);
   }
   return {{"min", Thousandths(axis.min)}, {"max", Thousandths(axis.max)}, {"marken", std::move(ticks)},
