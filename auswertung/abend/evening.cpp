@@ -81,8 +81,10 @@ class TableReader {
 
   void Read(const toml::table& table) {
     for (auto&& [key, node] : table) {
+      // A named copy: clang 14 cannot capture a structured binding.
+      const std::string_view name = key.str();
       const auto handler = std::find_if(handlers_.begin(), handlers_.end(),
-                                        [&](const auto& h) { return h.first == key.str(); });
+                                        [&](const auto& h) { return h.first == name; });
       if (handler == handlers_.end()) evening_.Fail(PositionOf(key.source()), UnknownKeyText(key.str()));
       seen_.push_back(handler->first);
       handler->second(node, PositionOf(node.source()));
