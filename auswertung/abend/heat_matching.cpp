@@ -30,7 +30,9 @@ void Assign(const Evening& evening, const std::vector<Heat>& plan, const Correct
       return;
     }
   }
-  if (!race.hadLaps) {
+  // A race just set up has no lap yet and drives its heat; one closed
+  // without a lap drove none.
+  if (!race.hadLaps && race.closed) {
     out.why = "ohne eine Runde";
     return;
   }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "auswertung/abend/evening_board.hpp"
+#include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/live/live_board.hpp"
 
@@ -35,11 +37,23 @@ CommandRun SetUpLive(CLI::App& sub) {
   AddNumberOption(sub, "--runden", *lapTarget, {1, 999999, "1 bis 999999"}, "N",
                   "die Runden, über die das Rennen geht: die Seite zeigt, wie viele noch fehlen");
   AddMinimumLapOption(sub, options->minimumLap);
-  return [options, callsFolder, lapTarget](const Invocation& call) {
+  auto evening = std::make_shared<abend::EveningChoice>();
+  abend::AddEveningChoice(sub, *evening);
+  return [options, callsFolder, lapTarget, evening](const Invocation& call) {
     options->logs = {call.paths.lanes[0].path, call.paths.lanes[1].path};
     if (!callsFolder->empty()) options->callsFolder = *callsFolder;
     if (*lapTarget != 0) options->lapTarget = *lapTarget;
-    return live::RunLiveBoard(*options, call.out, call.err);
+    return abend::TellingEveningFaults(call, [&] {
+      const abend::EveningSource source = abend::EveningBeside(call.paths, evening->file);
+      std::error_code error;
+      if (!evening->raw && (!evening->file.empty() || std::filesystem::exists(source.path, error))) {
+        auto board = std::make_shared<abend::EveningBoard>(call.paths, source, call.err);
+        if (!options->lapTarget) options->lapTarget = board->LapTarget();
+        options->eveningState = [board] { return board->StateJson(); };
+        options->nextHeatCall = [board] { return board->NextHeatCall(); };
+      }
+      return live::RunLiveBoard(*options, call.out, call.err);
+    });
   };
 }
 

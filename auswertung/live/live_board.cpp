@@ -6,6 +6,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -140,6 +142,14 @@ class EndSignals {
   int error_ = 0;
 };
 
+// The race's state with the evening's part under "abend".
+std::string BoardState(const LiveRace& race, const LiveOptions& options) {
+  if (!options.eveningState) return race.StateJson();
+  nlohmann::ordered_json state = nlohmann::ordered_json::parse(race.StateJson());
+  state["abend"] = nlohmann::ordered_json::parse(options.eveningState());
+  return state.dump();
+}
+
 }  // namespace
 
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
@@ -177,7 +187,12 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
         changed = true;
         const LineNews news = race.Line(lane, line);
         if (replaying[lane] || !speech) return;
-        for (Call& call : CallsFor(news)) speech->Say(std::move(call.text), call.kind);
+        std::vector<Call> calls = CallsFor(news);
+        // The winner's call, the last one, goes on with the evening's next heat.
+        if (news.end && news.end->winnerLane != 0 && options.nextHeatCall) {
+          if (const std::string next = options.nextHeatCall(); !next.empty()) calls.back().text += ". " + next;
+        }
+        for (Call& call : calls) speech->Say(std::move(call.text), call.kind);
       },
       [&](int lane, const Unreadable& why) { err << kProgram << LogProblem(options.logs[lane], why) << std::endl; },
   };
@@ -188,7 +203,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     return changed;
   };
   follow();
-  hub.Publish(race.StateJson());
+  hub.Publish(BoardState(race, options));
 
   BoardServer server(hub, BoardPage());
   if (const std::error_code error = server.Bind(options.address, options.port)) {
@@ -203,7 +218,7 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
     ::poll(watched, 2, kLookAnywayMs);
     if (watched[1].revents & POLLIN) break;
     if (!follow()) continue;
-    std::string state = race.StateJson();
+    std::string state = BoardState(race, options);
     if (state != *hub.Current()) hub.Publish(std::move(state));
   }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct LiveOptions {
   std::optional<std::uint64_t> lapTarget;
   // A lap under this many seconds is a double press of the lap key; 0: none.
   double minimumLap = 0;
+  // A club evening's part of the state, a JSON object (its heat, the next
+  // one, the standings); none without an evening.
+  std::function<std::string()> eveningState;
+  // Said after the winner: "Nächster Lauf: Carla gegen Dieter".
+  std::function<std::string()> nextHeatCall;
 };
 
 // The exit status: 0 after a signal, 1 when a folder cannot be watched, the

@@ -189,7 +189,13 @@ LineNews LiveRace::Line(int lane, const analysis::FedLine& fed) {
     const std::int64_t start = clock_() - static_cast<std::int64_t>(std::llround(result.lap->split.value * 1000));
     state.start = state.start ? std::min(*state.start, start) : start;
   }
-  if (state.counted && state.counted->closed && !closedBefore) news.end = EndOf(lane);
+  if (folded && InRace(lane) && lapTarget_ && state.counted->setUp && !ToldAtTarget(lane) &&
+      state.counted->LapsDriven() >= static_cast<double>(*lapTarget_)) {
+    toldSetUp_ = state.counted->setUp->Seconds();
+    news.end = RaceEnd{lane + 1, Cp437ToUtf8(state.counted->name)};
+  } else if (state.counted && state.counted->closed && !closedBefore && !ToldAtTarget(lane)) {
+    news.end = EndOf(lane);
+  }
   return news;
 }
 
@@ -245,6 +251,21 @@ analysis::Race LiveRace::Shown() const {
   analysis::Race race;
   for (int lane = 0; lane < 2; ++lane) race.lanes[lane] = InRace(lane) ? &*lanes_[lane].counted : nullptr;
   return race;
+}
+
+bool LiveRace::ToldAtTarget(int lane) const {
+  const auto& setUp = lanes_[lane].counted->setUp;
+  return toldSetUp_ && setUp && std::llabs(setUp->Seconds() - *toldSetUp_) <= analysis::kPairingSeconds;
+}
+
+bool LiveRace::TargetReached() const {
+  if (!lapTarget_) return false;
+  for (int lane = 0; lane < 2; ++lane) {
+    if (InRace(lane) && lanes_[lane].counted->standings.rows > 0 && lanes_[lane].counted->LapsDriven() >= static_cast<double>(*lapTarget_)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool LiveRace::Finished() const {
@@ -310,7 +331,7 @@ std::string LiveRace::StateJson() const {
     race["nummer"] = overview.number;
   }
   if (current.lanes[0] && current.lanes[1]) SetGap(lanes[0], lanes[1], *current.lanes[0], *current.lanes[1]);
-  const bool finished = Finished();
+  const bool finished = Finished() || TargetReached();
   json target = nullptr;
   if (lapTarget_) {
     const double toGo = std::max(0.0, static_cast<double>(*lapTarget_) - leaderLaps);

@@ -30,8 +30,9 @@ struct CountedLap {
   bool newBest = false;
 };
 
-// The race's tables were closed by this line: the last of them, whatever
-// the other log went on with meanwhile.
+// The race was decided by this line: a lane reached the lap target, or
+// (without a target reached) the race's tables were closed, the last of them
+// whatever the other log went on with meanwhile.
 struct RaceEnd {
   int winnerLane = 0;  // 1 or 2; 0 for a race without a lap
   std::string winner;  // UTF-8
@@ -85,6 +86,11 @@ class LiveRace {
   // The tables of the race shown.
   analysis::Race Shown() const;
   bool Finished() const;
+  // A lane of the race has reached the lap target: the race program has
+  // ended it, the winner is known before the tables close.
+  bool TargetReached() const;
+  // The race of the lane's table was told decided at its lap target.
+  bool ToldAtTarget(int lane) const;
   // The end of the race of the lane's table, just closed: nothing while the
   // other lane's table of that race is still open.
   std::optional<RaceEnd> EndOf(int lane) const;
@@ -95,6 +101,9 @@ class LiveRace {
   double minimumLap_;
   Clock clock_;
   std::array<Lane, 2> lanes_;
+  // The set-up of the race last told decided at its lap target: its tables'
+  // closing later tells nothing new.
+  std::optional<std::int64_t> toldSetUp_;
   // The races' numbering changes only with a new table, so it is kept.
   mutable std::optional<Overview> overview_;
 };

@@ -58,6 +58,9 @@ TEST(Matching, RacesFillTheirHeats) {
       Race(7, "Carla", {10, 10}, "Anna", {9, 9}),        // drives heat 3 again
       Race(8, "Dieter", {10}, "Bert", {10.5}, false),    // still running
   });
+  // A race just set up, without a lap yet, drives its heat.
+  const Reckoning setUp = ReckonRaces(evening, {Race(1, "Anna", {}, "Bert", {}, false)});
+  EXPECT_EQ(RaceFateText(setUp, setUp.matching.races[0]), "Rennen 1: Lauf 1 (läuft)");
   EXPECT_EQ(PlanLines(evening, r), (std::vector<std::string>{
       "Lauf 1: Anna (Bahn 1) gegen Bert (Bahn 2) | Rennen 1: Anna gewinnt 2:2",
       "Lauf 2: Carla (Bahn 1) gegen Dieter (Bahn 2) | Rennen 3, Bahnen getauscht: DIETER gewinnt 2:2",

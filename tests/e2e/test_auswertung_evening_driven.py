@@ -2,11 +2,16 @@
 rundomat2 on the terminal, as `plan` says: a double press in the first heat
 and a missed lap in the second, corrected in the evening file; `wertung`
 equals the standings worked out here from the designed winners and the
-logs' own rows, and no command changes a log."""
+logs' own rows, and no command changes a log. The live board in headless
+Chromium shows each heat and the next one, and the winner within 1 s of the
+lap that reaches the target; the winner's call names the next heat."""
 import datetime
 import json
+import time
 
 from harness import race
+from harness.board import LiveBoard
+from harness.browser import Browser
 from harness.lap_logs import ROW_FIELDS, TITLE_START
 from harness.programs import auswertung, program
 
@@ -31,12 +36,21 @@ def planned_heats(folder):
     return heats
 
 
-def drive_heat(terminal, folder, number, names):
+def shown(browser, element):
+    return browser.evaluate(f"document.getElementById({json.dumps(element)}).textContent")
+
+
+def drive_heat(terminal, folder, number, names, browser, heats):
     """One heat in a run of its own: the winner presses first, the loser
     0.3 s later, each second of the race clock, until the winner reaches
     the target; the double press and the missed lap where the heat has them."""
     term = terminal([program("rundomat2")], folder)
     race.answer_dialogue(term, names, TARGET)
+    heading = f"Clubabend · Lauf {number} von {len(heats)}: {names[0]} gegen {names[1]}"
+    if number < len(heats):
+        heading += " · nächster Lauf: " + " gegen ".join(heats[number + 1])
+    browser.wait_for(f"document.getElementById('abend').textContent === {json.dumps(heading)}",
+                     f"heat {number} on the board", 10, meanwhile=lambda: term.pump(0.002))
     race.start_race(term)
     keys = dict(zip(names, "gG"))
     winner = keys[WINNERS[number]]
@@ -49,7 +63,13 @@ def drive_heat(terminal, folder, number, names):
         presses = [(s + delay, key) for s in range(1, TARGET + 1) for delay, key in ((0, winner), (0.3, loser))]
     for at, key in presses:
         race.wait_race_clock(term, at)
+        pressed = time.monotonic()
         race.lap(term, key)
+        if race.laps_shown(term, key) == TARGET:
+            name = names["gG".index(key)]
+            seen = browser.wait_for(f"document.getElementById('sieger').textContent === {json.dumps(name + ' gewinnt')}",
+                                    f"the winner of heat {number}", 5, meanwhile=lambda: term.pump(0.002))
+            assert seen - pressed < 1.0, f"heat {number}: the winner showed {seen - pressed:.2f} s after the lap"
         if number == DOUBLE_PRESS_HEAT and at == 1:
             race.lap(term, winner)  # the same crossing pressed twice
         if TARGET in (race.laps_shown(term, "g"), race.laps_shown(term, "G")):
@@ -84,13 +104,38 @@ def counted_laps(rows, missed=None):
     return laps
 
 
+def calls(folder):
+    index = folder / "ansagen.txt"
+    return [line.split("\t", 1)[1] for line in index.read_text().split("\n")[:-1]] if index.exists() else []
+
+
 def test_an_evening_driven_heat_by_heat(terminal, tmp_path):
     done = auswertung("neu", "--fahrer", ",".join(DRIVERS), "--runden", str(TARGET), tmp_path)
     assert done.returncode == 0
     heats = planned_heats(tmp_path)
     assert len(heats) == 6
-    for number, names in heats.items():
-        drive_heat(terminal, tmp_path, number, names)
+    spoken = tmp_path / "ansagen"
+    spoken.mkdir()
+    board = LiveBoard(tmp_path, "--ansage-ordner", spoken)
+    browser = Browser(board.url)
+    try:
+        for number, names in heats.items():
+            drive_heat(terminal, tmp_path, number, names, browser, heats)
+        # The standings as they stand after the last race, before any correction.
+        browser.wait_for("document.querySelectorAll('#wertung tr').length === 4", "the standings", 5)
+        assert shown(browser, "abend") == "Clubabend · Alle 6 Läufe gefahren"
+        # The winners as the board names them, each with the heat after it.
+        board_winners = {n: WINNERS[n] if n != MISSED_LAP_HEAT else heats[n][2 - (1 if heats[n][0] == WINNERS[n] else 2)]
+                         for n in heats}
+        expected = [f"{board_winners[n]} gewinnt" + (". Nächster Lauf: " + " gegen ".join(heats[n + 1]) if n < 6 else "")
+                    for n in heats]
+        deadline = time.monotonic() + 60
+        while [c for c in calls(spoken) if "gewinnt" in c] != expected and time.monotonic() < deadline:
+            time.sleep(0.2)
+        assert [c for c in calls(spoken) if "gewinnt" in c] == expected
+    finally:
+        browser.close()
+        board.end()
 
     # The missed lap is lap 2 of the winner of its heat.
     missed_lane = 1 if heats[MISSED_LAP_HEAT][0] == WINNERS[MISSED_LAP_HEAT] else 2

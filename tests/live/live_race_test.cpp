@@ -178,17 +178,20 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   EXPECT_EQ(state()["ziel"], json::parse(R"({"runden":3,"noch":1})"));
   EXPECT_EQ(state()["sieger"], nullptr);
 
-  feed(0, {Row(3, 11.5, 35.0)});
-  EXPECT_EQ(state()["ziel"]["noch"], 0);
-  EXPECT_FALSE(feed(0, Summary(" 11.000", " 11.667")).end);  // one lane closed is no end yet
-  EXPECT_EQ(state()["sieger"], nullptr);
-  // The first log may already hold the next set-up when the second one's
-  // close is read: the end is still race 1's.
-  feed(0, Header("Cem", "05:10:00"));
-  const LineNews end = feed(1, Summary(" 13.000", " 13.000"));
+  // The lap target reached: the race program has ended the race, so the
+  // winner is told and shown before the operator's answer closes the tables,
+  // and their closing tells it no more, also when the first log already
+  // holds the next set-up.
+  const LineNews end = feed(0, {Row(3, 11.5, 35.0)});
   ASSERT_TRUE(end.end);
   EXPECT_EQ(end.end->winnerLane, 1);
   EXPECT_EQ(end.end->winner, "Anna");
+  EXPECT_EQ(state()["ziel"]["noch"], 0);
+  EXPECT_EQ(state()["sieger"], json::parse(R"({"bahn":1,"name":"Anna"})"));
+  EXPECT_EQ(state()["beendet"], true);
+  EXPECT_FALSE(feed(0, Summary(" 11.000", " 11.667")).end);
+  feed(0, Header("Cem", "05:10:00"));
+  EXPECT_FALSE(feed(1, Summary(" 13.000", " 13.000")).end);
 
   // The next set-up: race 2, and until its first lap the page has race 1's
   // result to show.
