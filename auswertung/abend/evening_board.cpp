@@ -65,7 +65,10 @@ void EveningBoard::Refresh() {
       reckoning_ = Reckon(evening, {}, {});
     } else {
       const LapLogs logs(paths_, quiet);
-      reckoning_ = Reckon(evening, logs.Races(), {paths_.lanes[0].path, paths_.lanes[1].path});
+      const auto kept = logs.AllRaces();
+      std::vector<analysis::Race> races;
+      for (const auto& race : kept) races.push_back(race->race);
+      reckoning_ = Reckon(evening, races, {paths_.lanes[0].path, paths_.lanes[1].path});
     }
     evening_ = std::move(evening);
     told_.clear();
