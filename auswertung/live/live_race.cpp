@@ -189,9 +189,9 @@ LineNews LiveRace::Line(int lane, const analysis::FedLine& fed) {
     const std::int64_t start = clock_() - static_cast<std::int64_t>(std::llround(result.lap->split.value * 1000));
     state.start = state.start ? std::min(*state.start, start) : start;
   }
-  if (folded && InRace(lane) && lapTarget_ && state.counted->setUp && !ToldAtTarget(lane) &&
+  if (folded && InRace(lane) && lapTarget_ && !ToldAtTarget(lane) &&
       state.counted->LapsDriven() >= static_cast<double>(*lapTarget_)) {
-    toldSetUp_ = state.counted->setUp->Seconds();
+    toldTable_ = state.earlier.size();
     news.end = RaceEnd{lane + 1, Cp437ToUtf8(state.counted->name)};
   } else if (state.counted && state.counted->closed && !closedBefore && !ToldAtTarget(lane)) {
     news.end = EndOf(lane);
@@ -254,8 +254,7 @@ analysis::Race LiveRace::Shown() const {
 }
 
 bool LiveRace::ToldAtTarget(int lane) const {
-  const auto& setUp = lanes_[lane].counted->setUp;
-  return toldSetUp_ && setUp && std::llabs(setUp->Seconds() - *toldSetUp_) <= analysis::kPairingSeconds;
+  return toldTable_ == lanes_[lane].earlier.size();
 }
 
 bool LiveRace::TargetReached() const {

@@ -101,9 +101,10 @@ class LiveRace {
   double minimumLap_;
   Clock clock_;
   std::array<Lane, 2> lanes_;
-  // The set-up of the race last told decided at its lap target: its tables'
-  // closing later tells nothing new.
-  std::optional<std::int64_t> toldSetUp_;
+  // The race last told decided at its lap target, by the place of its
+  // tables in the logs (race N is table N of each): their closing later
+  // tells nothing new.
+  std::optional<std::size_t> toldTable_;
   // The races' numbering changes only with a new table, so it is kept.
   mutable std::optional<Overview> overview_;
 };
