@@ -32,7 +32,23 @@ std::string CannotWrite(const std::filesystem::path& path) {
   return "Die Datei " + path.string() + " kann nicht geschrieben werden";
 }
 
+// Unhinted metrics: text takes the same room in a PNG as in a PDF.
+void SetFontOptions(cairo_t* context) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+}
+
 }  // namespace
+
+ChartCanvas::ChartCanvas(cairo_t* borrowed) : format_(ChartFormat::Pdf), owned_(false), context_(borrowed) {
+  regular_ = LoadFont(kRegularFont);
+  bold_ = LoadFont(kBoldFont);
+  SetFontOptions(context_);
+}
 
 ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size)
     : path_(path), format_(format) {
@@ -55,18 +71,14 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
       break;
   }
   context_ = cairo_create(surface_);
-  // Unhinted metrics: text takes the same room in a PNG as in a PDF.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
+  SetFontOptions(context_);
 }
 
 ChartCanvas::~ChartCanvas() {
-  cairo_destroy(context_);
-  cairo_surface_destroy(surface_);
+  if (owned_) {
+    cairo_destroy(context_);
+    cairo_surface_destroy(surface_);
+  }
 }
 
 cairo_status_t ChartCanvas::Write(void* canvas, const unsigned char* data, unsigned int length) {

@@ -23,6 +23,9 @@ class ChartCanvas {
   using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceRelease>;
 
   ChartCanvas(const std::filesystem::path& path, ChartFormat format, ChartSize size);
+  // Draws on a context that someone else owns and finishes, such as a page
+  // of a report; the chart takes the room from (0, 0) of its size.
+  explicit ChartCanvas(cairo_t* borrowed);
   ~ChartCanvas();
   ChartCanvas(const ChartCanvas&) = delete;
   ChartCanvas& operator=(const ChartCanvas&) = delete;
@@ -39,6 +42,7 @@ class ChartCanvas {
   ChartFormat format_;
   std::unique_ptr<ReplacingFile> file_;
   bool writeFailed_ = false;
+  bool owned_ = true;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* context_ = nullptr;
   FontFace regular_;

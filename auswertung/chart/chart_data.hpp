@@ -25,6 +25,20 @@ inline constexpr Rgb kLane2Colour{0xFF, 0xFF, 0x55};
 inline constexpr Rgb kBestLapColour{0x55, 0xFF, 0x55};
 inline constexpr Rgb kMeanLapColour{0xFF, 0x55, 0xFF};
 
+// How a chart looks: the board's colours on black for the screen, or dark ink
+// on white paper, where a print in black and white must keep the two lines
+// apart too: there the second is dashed with square dots.
+struct ChartStyle {
+  Rgb background, text, axis, grid;
+  Rgb lane1, lane2, best, mean;
+  bool patterns;  // the second line dashed with square dots
+};
+inline constexpr ChartStyle kBoardStyle{kChartBackground, kChartText,    kChartAxis,    kChartGrid, kLane1Colour,
+                                        kLane2Colour,     kBestLapColour, kMeanLapColour, false};
+inline constexpr ChartStyle kPaperStyle{{0xFF, 0xFF, 0xFF}, {0x11, 0x11, 0x11}, {0x55, 0x55, 0x55},
+                                        {0xD0, 0xD0, 0xD0}, {0x00, 0x4E, 0xA8}, {0xC8, 0x4B, 0x00},
+                                        {0x1B, 0x7A, 0x36}, {0x9C, 0x27, 0x7A}, true};
+
 struct LapPoint {
   int lap = 0;
   double seconds = 0;
@@ -35,6 +49,7 @@ struct LapSeries {
   Rgb colour{};
   std::vector<LapPoint> laps{};
   std::optional<LapPoint> best{};  // marked with a ring and named in the legend
+  int lane = 0;  // 1 or 2: the style's colour and line for that lane replace `colour`
 };
 
 // Lap time over lap number, one line per participant.

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+
+#include <cairo.h>
 
 #include "auswertung/chart/chart_data.hpp"
 
@@ -31,7 +34,14 @@ class ChartError : public std::runtime_error {
 // Write the chart to `path` in the format of its extension. The size must lie within
 // the limits above and the extension be one of the three; throws ChartError otherwise
 // and when the file or the font cannot be opened or written.
-void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size);
-void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size);
+void RenderRaceChart(const RaceChartData& data, const std::filesystem::path& path, ChartSize size,
+                     const ChartStyle& style = kBoardStyle);
+void RenderNameChart(const NameChartData& data, const std::filesystem::path& path, ChartSize size,
+                     const ChartStyle& style = kBoardStyle);
+
+// The race chart drawn onto a context that the caller owns (a page of a
+// report), from its current origin; or as the text of an SVG document.
+void DrawRaceChart(cairo_t* context, const RaceChartData& data, ChartSize size, const ChartStyle& style);
+std::string RaceChartSvg(const RaceChartData& data, ChartSize size, const ChartStyle& style);
 
 }  // namespace rundomat::auswertung::chart

@@ -28,9 +28,10 @@ constexpr double kSmallestScale = 0.75;
 
 class Painter {
  public:
-  Painter(ChartCanvas& canvas, ChartSize size)
+  Painter(ChartCanvas& canvas, ChartSize size, const ChartStyle& style)
       : canvas_(canvas),
         cr_(canvas.Context()),
+        style_(style),
         scale_(std::max(kSmallestScale, std::min(size.width / 1200.0, size.height / 700.0))) {}
 
   cairo_t* Cr() const { return cr_; }
@@ -65,12 +66,12 @@ class Painter {
     cairo_move_to(cr_, Left(text, x, align), baseline);
     cairo_show_text(cr_, text.c_str());
   }
-  // A text with a black halo, so that lines under it do not make it hard to read while
+  // A text with a halo of the background, so that lines under it do not make it hard to read while
   // they still show between the letters.
   void Label(const std::string& text, double x, double baseline, Rgb colour, Align align) const {
     cairo_move_to(cr_, Left(text, x, align), baseline);
     cairo_text_path(cr_, text.c_str());
-    SetColour(cr_, kChartBackground);
+    SetColour(cr_, style_.background);
     cairo_set_line_width(cr_, S(4));
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(cr_);
@@ -88,6 +89,7 @@ class Painter {
 
   ChartCanvas& canvas_;
   cairo_t* cr_;
+  const ChartStyle& style_;
   double scale_;
 };
 
@@ -127,17 +129,17 @@ std::vector<double> AllValues(const PlotContent& content) {
 
 class Plot {
  public:
-  Plot(ChartCanvas& canvas, const PlotContent& content, ChartSize size)
-      : p_(canvas, size), cr_(canvas.Context()), content_(content), size_(size) {}
+  Plot(ChartCanvas& canvas, const PlotContent& content, ChartSize size, const ChartStyle& style)
+      : p_(canvas, size, style), cr_(canvas.Context()), content_(content), size_(size), style_(style) {}
 
   void Draw() {
-    SetColour(cr_, kChartBackground);
+    SetColour(cr_, style_.background);
     cairo_paint(cr_);
     const double top = DrawHeading();
     // Without a value an axis would show a scale that nothing set.
     if (AllValues(content_).empty()) {
       p_.Font(kLegendSize);
-      p_.Text(content_.emptyText, size_.width / 2.0, (top + size_.height) / 2, kChartText, Align::Centre);
+      p_.Text(content_.emptyText, size_.width / 2.0, (top + size_.height) / 2, style_.text, Align::Centre);
       return;
     }
     Layout(top);
@@ -159,6 +161,7 @@ class Plot {
   cairo_t* cr_;
   const PlotContent& content_;
   ChartSize size_;
+  const ChartStyle& style_;
   Box box_;
   ValueAxis y_;
   // Laps and races are whole numbers: the axis runs half a step past the first and the
@@ -189,10 +192,10 @@ class Plot {
     double y = p_.S(kMargin);
     const double room = size_.width - 2 * p_.S(kMargin);
     p_.Font(kTitleSize, true);
-    p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), kChartText, Align::Left);
+    p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), style_.text, Align::Left);
     y += p_.LineHeight();
     p_.Font(kDateSize);
-    p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), kChartAxis, Align::Left);
+    p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), style_.axis, Align::Left);
     y += p_.LineHeight() + p_.S(8);
     return DrawLegend(y);
   }
@@ -220,10 +223,12 @@ class Plot {
       const double baseline = y + p_.Ascent();
       SetColour(cr_, series.colour);
       cairo_set_line_width(cr_, p_.S(3));
+      Dash(series);
       cairo_move_to(cr_, at, baseline - middle);
       cairo_line_to(cr_, at + sample, baseline - middle);
       cairo_stroke(cr_);
-      cairo_arc(cr_, at + sample / 2, baseline - middle, p_.S(4.5), 0, 2 * std::numbers::pi);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      Dot(series, at + sample / 2, baseline - middle, p_.S(4.5));
       cairo_fill(cr_);
       p_.Text(legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
     }
@@ -231,7 +236,7 @@ class Plot {
       const double at = place(sample + p_.S(8) + p_.Width(content_.markLegend));
       const double baseline = y + p_.Ascent();
       DrawRing(at + sample / 2, baseline - middle);
-      p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, kChartText, Align::Left);
+      p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, style_.text, Align::Left);
     }
     return y + rowHeight + p_.S(10);
   }
@@ -264,7 +269,7 @@ class Plot {
   }
 
   void DrawGrid() {
-    SetColour(cr_, kChartGrid);
+    SetColour(cr_, style_.grid);
     cairo_set_line_width(cr_, 1);
     for (const double value : YTicks()) {
       const double y = std::round(Y(value)) + 0.5;
@@ -279,7 +284,7 @@ class Plot {
       }
     }
     cairo_stroke(cr_);
-    SetColour(cr_, kChartAxis);
+    SetColour(cr_, style_.axis);
     cairo_set_line_width(cr_, p_.S(1.5));
     cairo_rectangle(cr_, box_.left, box_.top, box_.Width(), box_.Height());
     cairo_stroke(cr_);
@@ -292,22 +297,22 @@ class Plot {
     const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
     for (const double value : YTicks()) {
       p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
-              kChartText, Align::Right);
+              style_.text, Align::Right);
     }
     if (Categorical()) {
       DrawCategoryTicks(tickBaseline);
     } else {
       for (int lap = xStep_; lap <= std::max(1, content_.lastX); lap += xStep_) {
-        TickText(std::to_string(lap), X(lap), tickBaseline, kChartText);
+        TickText(std::to_string(lap), X(lap), tickBaseline, style_.text);
       }
     }
     p_.Font(kAxisTitleSize);
     p_.Text(content_.xTitle, (box_.left + box_.right) / 2, lastTickBaseline + tickLine * 0.3 + p_.LineHeight(),
-            kChartText, Align::Centre);
+            style_.text, Align::Centre);
     cairo_save(cr_);
     cairo_translate(cr_, p_.S(kMargin) + p_.Ascent(), (box_.top + box_.bottom) / 2);
     cairo_rotate(cr_, -std::numbers::pi / 2);
-    p_.Text(content_.yTitle, 0, 0, kChartText, Align::Centre);
+    p_.Text(content_.yTitle, 0, 0, style_.text, Align::Centre);
     cairo_restore(cr_);
   }
 
@@ -332,7 +337,7 @@ class Plot {
     const auto labelled = [&](std::size_t i) {
       return (i + 1) % every == 0 || (i == 0 && static_cast<double>(every - 1) >= needed);
     };
-    SetColour(cr_, kChartAxis);
+    SetColour(cr_, style_.axis);
     cairo_set_line_width(cr_, 1);
     for (std::size_t i = 0; i < count; ++i) {
       const double x = std::round(X(static_cast<double>(i + 1))) + 0.5;
@@ -346,7 +351,7 @@ class Plot {
       const std::vector<std::string> lines = LinesOf(content_.xLabels[i]);
       for (std::size_t line = 0; line < lines.size(); ++line) {
         TickText(lines[line], X(static_cast<double>(i + 1)), baseline + static_cast<double>(line) * lineHeight,
-                 line == 0 ? kChartText : kChartAxis);
+                 line == 0 ? style_.text : style_.axis);
       }
     }
   }
@@ -358,6 +363,7 @@ class Plot {
     SetColour(cr_, series.colour);
     cairo_set_line_width(cr_, p_.S(2.5));
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    Dash(series);
     bool drawing = false;
     for (const PlotPoint& point : ThinToColumns(series.points, box_.Width() / (xMax_ - xMin_))) {
       if (std::isnan(point.y)) {
@@ -383,10 +389,7 @@ class Plot {
       const double radius = std::clamp(spacing / 6, p_.S(3.5), p_.S(5));
       SetColour(cr_, series.colour);
       for (const PlotPoint& point : series.points) {
-        if (point.y >= y_.min && point.y <= y_.max) {
-          cairo_new_sub_path(cr_);
-          cairo_arc(cr_, X(point.x), Y(point.y), radius, 0, 2 * std::numbers::pi);
-        }
+        if (point.y >= y_.min && point.y <= y_.max) Dot(series, X(point.x), Y(point.y), radius);
       }
       cairo_fill(cr_);
     }
@@ -417,8 +420,26 @@ class Plot {
     }
   }
 
+  bool Patterned(const PlotSeries& series) const { return style_.patterns && series.second; }
+
+  void Dash(const PlotSeries& series) {
+    const double dashes[] = {p_.S(9), p_.S(5)};
+    if (Patterned(series)) cairo_set_dash(cr_, dashes, 2, 0);
+  }
+
+  // A round dot, or a square one of the same area for a patterned line.
+  void Dot(const PlotSeries& series, double x, double y, double radius) {
+    cairo_new_sub_path(cr_);
+    if (Patterned(series)) {
+      const double half = radius * 0.886;
+      cairo_rectangle(cr_, x - half, y - half, 2 * half, 2 * half);
+    } else {
+      cairo_arc(cr_, x, y, radius, 0, 2 * std::numbers::pi);
+    }
+  }
+
   void DrawRing(double x, double y) {
-    SetColour(cr_, kChartText);
+    SetColour(cr_, style_.text);
     cairo_set_line_width(cr_, p_.S(2));
     cairo_new_sub_path(cr_);
     cairo_arc(cr_, x, y, p_.S(8), 0, 2 * std::numbers::pi);
@@ -440,7 +461,7 @@ class Plot {
     const bool roomRight = x + p_.S(12) + p_.Width(text) < box_.right - p_.S(4);
     const bool roomAbove = y - p_.S(10) - p_.LineHeight() > box_.top;
     const double baseline = roomAbove ? y - p_.S(10) : y + p_.S(10) + p_.Ascent();
-    p_.Label(text, roomRight ? x + p_.S(10) : x - p_.S(10), baseline, kChartText,
+    p_.Label(text, roomRight ? x + p_.S(10) : x - p_.S(10), baseline, style_.text,
              roomRight ? Align::Left : Align::Right);
   }
 };
@@ -484,6 +505,8 @@ std::vector<PlotPoint> ThinToColumns(const std::vector<PlotPoint>& points, doubl
   return thinned;
 }
 
-void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size) { Plot(canvas, content, size).Draw(); }
+void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size, const ChartStyle& style) {
+  Plot(canvas, content, size, style).Draw();
+}
 
 }  // namespace rundomat::auswertung::chart

@@ -20,6 +20,7 @@ struct PlotSeries {
   Rgb colour{};
   std::vector<PlotPoint> points{};
   std::optional<PlotPoint> mark{};  // ringed and labelled with its value
+  bool second = false;  // drawn dashed with square dots where the style has patterns
 };
 
 // Everything one chart shows, in the terms of a plot: the race chart and the chart of a
@@ -40,7 +41,7 @@ struct PlotContent {
   std::string emptyText{};   // shown when no series has a value
 };
 
-void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size);
+void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size, const ChartStyle& style);
 
 // A line of many more points than the plot has pixel columns: in each column only
 // its first, lowest, highest and last point, in their order, which draws the same
