@@ -191,12 +191,17 @@ class Plot {
   double DrawHeading() {
     double y = p_.S(kMargin);
     const double room = size_.width - 2 * p_.S(kMargin);
-    p_.Font(kTitleSize, true);
-    p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), style_.text, Align::Left);
-    y += p_.LineHeight();
-    p_.Font(kDateSize);
-    p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), style_.axis, Align::Left);
-    y += p_.LineHeight() + p_.S(8);
+    // A chart under a heading of its own, in a report, goes without title and date.
+    if (!content_.title.empty()) {
+      p_.Font(kTitleSize, true);
+      p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), style_.text, Align::Left);
+      y += p_.LineHeight();
+    }
+    if (!content_.dateText.empty()) {
+      p_.Font(kDateSize);
+      p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), style_.axis, Align::Left);
+      y += p_.LineHeight() + p_.S(8);
+    }
     return DrawLegend(y);
   }
 

@@ -1,0 +1,157 @@
+#include "auswertung/bericht/counted_race.hpp"
+
+#include <algorithm>
+
+#include "auswertung/abend/evening_text.hpp"
+#include "auswertung/name_match.hpp"
+#include "auswertung/records.hpp"
+#include "auswertung/text_output.hpp"
+
+namespace rundomat::auswertung {
+
+std::string CountedLap::Mark() const {
+  if (estimated) return "n";
+  if (joined && doublePresses == 0) return "g";
+  if (doublePresses > 0) return "d";
+  return "";
+}
+
+std::vector<analysis::StatisticsLap> CountedLane::StatisticsLaps() const {
+  std::vector<analysis::StatisticsLap> out;
+  if (disqualified) return out;
+  for (const CountedLap& lap : laps) {
+    if (lap.counted) out.push_back({lap.time, lap.estimated});
+  }
+  return out;
+}
+
+analysis::LapStatistics CountedLane::Statistics() const { return analysis::Summarise(StatisticsLaps()); }
+
+std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane) {
+  std::vector<analysis::StatisticsLap> out;
+  if (lane.disqualified) return out;
+  for (std::size_t i = 0; i < lane.countedLaps && i < lane.laps.size(); ++i) {
+    out.push_back({lane.laps[i].time, lane.laps[i].estimated});
+  }
+  return out;
+}
+
+namespace {
+
+void FromLogs(const LapLogs& logs, const analysis::Race& race, CountedRace& out) {
+  const RaceRecord record = SummaryOf(race);
+  for (int lane = 1; lane <= 2; ++lane) {
+    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+    CountedLane& counted = out.lanes[static_cast<std::size_t>(lane - 1)];
+    if (!table) continue;
+    counted.present = true;
+    counted.name = NameText(table->name);
+    counted.result = table->LapsDriven();
+    counted.bestLap = record.lanes[static_cast<std::size_t>(lane - 1)]->bestLap;
+    counted.meanLap = record.lanes[static_cast<std::size_t>(lane - 1)]->meanLap;
+    const auto rows = logs.Rows(lane, *table);
+    std::uint64_t shown = 0;
+    while (const auto lap = rows->Next()) {
+      CountedLap l;
+      l.number = static_cast<std::uint64_t>(lap->row.lap.value);
+      l.time = lap->row.lapTime.value;
+      l.split = lap->row.split.value;
+      l.doublePresses = lap->joinedPresses;
+      l.best = table->standings.bestRow == ++shown;
+      counted.laps.push_back(l);
+    }
+  }
+  out.winner = race.Leader();
+  if (out.winner != 0 && out.lanes[0].present && out.lanes[1].present) {
+    const CountedLane& w = out.lanes[static_cast<std::size_t>(out.winner - 1)];
+    const CountedLane& l = out.lanes[static_cast<std::size_t>(2 - out.winner)];
+    // The race program's rule: more laps, equal laps lane 2.
+    out.result = (w.name.empty() ? "Bahn " + std::to_string(out.winner) : w.name) +
+                 (race.Abgebrochen() ? " vorn " : " gewinnt ") + CountText(w.result) + ":" + CountText(l.result);
+  }
+  out.remark = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
+}
+
+void FromEvening(const abend::EveningCorrections& corrections, const analysis::Race& race,
+                 const abend::CorrectedRace& corrected, CountedRace& out) {
+  out.evening = true;
+  const RaceRecord record = abend::SummaryOf(corrections, race);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const abend::CorrectedLane& lane = corrected.lanes[i];
+    CountedLane& counted = out.lanes[i];
+    if (!lane.present) continue;
+    counted.present = true;
+    counted.name = lane.name;
+    counted.result = lane.result;
+    counted.bestLap = lane.bestLap;
+    counted.meanLap = record.lanes[i] ? record.lanes[i]->meanLap : std::nullopt;
+    counted.disqualified = lane.disqualified;
+    for (std::size_t n = 0; n < lane.laps.size(); ++n) {
+      const abend::CorrectedLap& lap = lane.laps[n];
+      counted.laps.push_back({lap.number, lap.time, lap.split, lane.bestLap && lap.number == lane.bestLapNumber,
+                              lap.estimated, lap.joined, lap.doublePresses, n < lane.countedLaps});
+    }
+    for (const abend::CorrectionNote& note : lane.notes) counted.corrections.push_back(note.text);
+  }
+  for (const abend::CorrectionNote& note : corrected.notes) out.corrections.push_back(note.text);
+  out.winner = corrected.hadLaps ? corrected.Winner() : 0;
+  if (corrected.hadLaps) out.result = abend::ResultText(corrected);
+  out.remark = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
+  const std::string evening = abend::EveningRemark(corrections, race.number);
+  if (!evening.empty()) out.remark += (out.remark.empty() ? "" : ", ") + evening;
+}
+
+}  // namespace
+
+CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
+  CountedRace out;
+  out.number = race.number;
+  out.setUp = race.SetUp();
+  if (const abend::CorrectedRace* corrected = corrections.Of(race.number)) {
+    FromEvening(corrections, race, *corrected, out);
+  } else {
+    FromLogs(logs, race, out);
+  }
+  return out;
+}
+
+std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races) {
+  std::vector<DriverLanes> drivers;
+  std::vector<std::vector<analysis::StatisticsLap>> laps;  // of each driver, all races
+  for (const CountedRace* race : races) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      const CountedLane& lane = race->lanes[i];
+      if (!lane.present || lane.name.empty()) continue;
+      const std::string folded = FoldedName(lane.name);
+      auto it = std::find_if(drivers.begin(), drivers.end(),
+                             [&](const DriverLanes& d) { return FoldedName(d.name) == folded; });
+      if (it == drivers.end()) {
+        it = drivers.insert(drivers.end(), DriverLanes{lane.name, 0, {}, {}, 0});
+        laps.emplace_back();
+      }
+      const std::vector<analysis::StatisticsLap> counted = lane.StatisticsLaps();
+      DriverLanes& driver = *it;
+      ++driver.races;
+      driver.lanes[i].Add(counted);
+      auto& all = laps[static_cast<std::size_t>(it - drivers.begin())];
+      all.insert(all.end(), counted.begin(), counted.end());
+      const analysis::LapStatistics here = analysis::Summarise(counted);
+      if (here.bestThreeInARow &&
+          (!driver.overall.bestThreeInARow || *here.bestThreeInARow < *driver.overall.bestThreeInARow)) {
+        driver.overall.bestThreeInARow = here.bestThreeInARow;
+        driver.overall.bestThreeFrom = here.bestThreeFrom;
+        driver.bestThreeRace = race->number;
+      }
+    }
+  }
+  for (std::size_t d = 0; d < drivers.size(); ++d) {
+    const analysis::LapStatistics all = analysis::Summarise(laps[d]);
+    drivers[d].overall.laps = all.laps;
+    drivers[d].overall.median = all.median;
+    drivers[d].overall.spread = all.spread;
+    drivers[d].overall.meanOfThreeBest = all.meanOfThreeBest;
+  }
+  return drivers;
+}
+
+}  // namespace rundomat::auswertung

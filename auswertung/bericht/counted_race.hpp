@@ -1,0 +1,81 @@
+#pragma once
+// A race as the outputs that show it whole count it: both lanes' laps with
+// their marks, the best, the result, the corrections, and the statistics.
+// A race of the evening comes corrected; any other as the logs hold it, the
+// double presses under --mindestrunde taken out.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/lap_statistics.hpp"
+#include "analysis/races.hpp"
+#include "auswertung/abend/evening_corrections.hpp"
+#include "auswertung/lap_logs.hpp"
+
+namespace rundomat::auswertung {
+
+struct CountedLap {
+  std::uint64_t number = 0;
+  double time = 0;
+  double split = 0;
+  bool best = false;
+  bool estimated = false;           // half of a lap the operator missed
+  bool joined = false;              // took in the time of a struck lap
+  std::uint32_t doublePresses = 0;  // rows under the minimum lap whose time it took in
+  bool counted = true;              // within the evening's `dauer`
+
+  // The mark the tables show: "n" estimated, "g" with a struck lap's time,
+  // "d" with a double press's, "" none.
+  std::string Mark() const;
+};
+
+struct CountedLane {
+  bool present = false;
+  std::string name;  // UTF-8
+  std::vector<CountedLap> laps;
+  double result = 0;  // laps as the race counts them
+  std::optional<double> bestLap;
+  std::optional<double> meanLap;
+  bool disqualified = false;
+  std::vector<std::string> corrections;  // "Runde 5 gestrichen (Doppelzählung)"
+
+  // The counted laps for the statistics; none of a disqualified lane.
+  std::vector<analysis::StatisticsLap> StatisticsLaps() const;
+  analysis::LapStatistics Statistics() const;
+};
+
+struct CountedRace {
+  std::size_t number = 0;
+  std::optional<analysis::LocalDateTime> setUp;
+  std::array<CountedLane, 2> lanes;
+  int winner = 0;     // 1, 2; 0 for nobody or a draw
+  bool evening = false;  // one of the evening's, corrected
+  std::string remark;    // "abgebrochen", "Lauf 3, korrigiert", …
+  std::string result;    // "Anna gewinnt 20:18"
+  std::vector<std::string> corrections;  // of the whole race
+};
+
+// Reads the race's rows from the logs once.
+CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race);
+
+// The counted laps of a corrected lane: those within `dauer`, none when it
+// is disqualified.
+std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane);
+
+// A driver's laps over races, by the name in any letter case: the best and
+// mean on each lane, and the statistics of all the driver's counted laps,
+// whose best three in a row are those of the best race for it.
+struct DriverLanes {
+  std::string name;  // as first seen
+  std::size_t races = 0;
+  std::array<analysis::LaneFigure, 2> lanes;
+  analysis::LapStatistics overall;
+  std::size_t bestThreeRace = 0;
+};
+std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races);
+
+}  // namespace rundomat::auswertung

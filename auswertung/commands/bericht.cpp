@@ -1,0 +1,99 @@
+// bericht [--rennen N|--alle] -o DATEI.pdf|DATEI.html: the results as a
+// report to print or put online. With an evening file its races, the
+// standings first; without one, or with --alle, every race of the logs.
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <ostream>
+
+#include "auswertung/abend/evening_corrections.hpp"
+#include "auswertung/bericht/counted_race.hpp"
+#include "auswertung/bericht/html_report.hpp"
+#include "auswertung/bericht/pdf_report.hpp"
+#include "auswertung/bericht/report_content.hpp"
+#include "auswertung/bericht/report_error.hpp"
+#include "auswertung/command.hpp"
+
+namespace rundomat::auswertung {
+namespace {
+
+enum class ReportFormat { kPdf, kHtml };
+
+struct BerichtOptions {
+  std::size_t race = 0;  // 0: the evening's races, or all
+  bool all = false;
+  std::string file;
+  ReportFormat format = ReportFormat::kPdf;
+  double minimumLap = 0;
+  abend::EveningChoice evening;
+};
+
+std::optional<ReportFormat> FormatOf(const std::string& file) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".pdf") return ReportFormat::kPdf;
+  if (extension == ".html") return ReportFormat::kHtml;
+  return std::nullopt;
+}
+
+std::vector<const analysis::Race*> Shown(const LapLogs& logs, const abend::EveningCorrections& corrections,
+                                         const BerichtOptions& options) {
+  if (options.race != 0 || options.all || !corrections.Active()) return logs.Covered(options.race);
+  std::vector<const analysis::Race*> races;
+  for (const analysis::Race& race : logs.Races()) {
+    if (corrections.Of(race.number)) races.push_back(&race);
+  }
+  return races;
+}
+
+int RunBericht(const BerichtOptions& options, const Invocation& call) {
+  RefuseLogAsOutput("-o", options.file, call.paths);
+  const LapLogs logs(call.paths, call.err, options.minimumLap);
+  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
+  std::vector<CountedRace> races;
+  for (const analysis::Race* race : Shown(logs, corrections, options)) {
+    races.push_back(CountRace(logs, corrections, *race));
+  }
+  const ReportDocument document = BuildReport(corrections, races);
+  try {
+    if (options.format == ReportFormat::kPdf) {
+      WritePdfReport(document, options.file);
+    } else {
+      WriteHtmlReport(document, options.file);
+    }
+  } catch (const ReportError& e) {
+    call.err << "rundomat-auswertung: " << e.what() << '\n';
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
+CommandRun SetUpBericht(CLI::App& sub) {
+  auto options = std::make_shared<BerichtOptions>();
+  constexpr const char* kReportFiles = "eine Datei auf .pdf oder .html";
+  AddCheckedOption(sub, "-o,--ausgabe", "DATEI", "schreibt den Bericht nach DATEI (.pdf: A4 zum Drucken, .html: eine Seite)",
+                   kReportFiles, [options](const std::string& option, const std::string& file) {
+                     const auto format = FormatOf(file);
+                     if (!format) ThrowWrongValue(option, file, "unbekannte Dateiart", kReportFiles);
+                     options->file = file;
+                     options->format = *format;
+                   })
+      ->required();
+  AddRaceOption(sub, options->race, "nur das Rennen mit der Nummer N");
+  auto* race = sub.get_option("--rennen");
+  sub.add_flag("--alle", options->all, "alle Rennen der Dateien, auch mit einer Abenddatei")->excludes(race);
+  AddMinimumLapOption(sub, options->minimumLap);
+  abend::AddEveningChoice(sub, options->evening);
+  return [options](const Invocation& call) {
+    return abend::TellingEveningFaults(call, [&] { return RunBericht(*options, call); });
+  };
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterCommand(
+    {"bericht", "die Ergebnisse als Bericht: PDF auf A4 oder eine HTML-Seite, mit Wertung, Runden und Diagrammen",
+     SetUpBericht});
+
+}  // namespace
+}  // namespace rundomat::auswertung
