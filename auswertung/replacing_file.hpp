@@ -18,6 +18,9 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   std::FILE* Stream() { return stream_; }
+  // For a writer that opens its file by name: it writes the temporary file
+  // there, and Commit puts that in the target's place.
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
   // Writes it out and puts it in the target's place; false when that fails
   // (the temporary file is gone then and the target unchanged).
   bool Commit();

@@ -115,6 +115,16 @@ CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corr
   return out;
 }
 
+std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCorrections& corrections,
+                                    std::size_t race, bool all) {
+  std::vector<CountedRace> out;
+  const bool evening = race == 0 && !all && corrections.Active();
+  for (const analysis::Race* r : logs.Covered(race)) {
+    if (!evening || corrections.Of(r->number)) out.push_back(CountRace(logs, corrections, *r));
+  }
+  return out;
+}
+
 std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races) {
   std::vector<DriverLanes> drivers;
   std::vector<std::vector<analysis::StatisticsLap>> laps;  // of each driver, all races

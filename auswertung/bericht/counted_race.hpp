@@ -62,6 +62,11 @@ struct CountedRace {
 // Reads the race's rows from the logs once.
 CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race);
 
+// The races that bericht and xlsx show: race N; else with an evening file
+// the evening's races unless `all`; else every race of the logs.
+std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCorrections& corrections,
+                                    std::size_t race, bool all);
+
 // The counted laps of a corrected lane: those within `dauer`, none when it
 // is disqualified.
 std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane);

@@ -38,25 +38,12 @@ std::optional<ReportFormat> FormatOf(const std::string& file) {
   return std::nullopt;
 }
 
-std::vector<const analysis::Race*> Shown(const LapLogs& logs, const abend::EveningCorrections& corrections,
-                                         const BerichtOptions& options) {
-  if (options.race != 0 || options.all || !corrections.Active()) return logs.Covered(options.race);
-  std::vector<const analysis::Race*> races;
-  for (const analysis::Race& race : logs.Races()) {
-    if (corrections.Of(race.number)) races.push_back(&race);
-  }
-  return races;
-}
-
 int RunBericht(const BerichtOptions& options, const Invocation& call) {
   RefuseLogAsOutput("-o", options.file, call.paths);
   const LapLogs logs(call.paths, call.err, options.minimumLap);
   const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
-  std::vector<CountedRace> races;
-  for (const analysis::Race* race : Shown(logs, corrections, options)) {
-    races.push_back(CountRace(logs, corrections, *race));
-  }
-  const ReportDocument document = BuildReport(corrections, races);
+  const ReportDocument document =
+      BuildReport(corrections, CountRaces(logs, corrections, options.race, options.all));
   try {
     if (options.format == ReportFormat::kPdf) {
       WritePdfReport(document, options.file);
