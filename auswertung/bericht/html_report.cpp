@@ -9,7 +9,9 @@
 namespace rundomat::auswertung {
 namespace {
 
-constexpr ChartSize kChartSize{900, 480};
+// Small enough that its text reads on a phone, where it is shown at the
+// screen's width.
+constexpr ChartSize kChartSize{440, 300};
 
 constexpr const char* kStyle = R"(
 :root { color-scheme: light; }
@@ -37,10 +39,10 @@ footer { margin-top: 2rem; font-size: 0.8rem; color: #555; border-top: 1px solid
   .scroll { overflow: visible; }
   table { font-size: 8.5pt; }
   thead { display: table-header-group; }
-  tr, figure, h2, h3 { break-inside: avoid; }
+  table, tr, figure, h2, h3 { break-inside: avoid; }
   h2, h3 { break-after: avoid; }
   .page { break-before: page; }
-  figure svg { max-height: 95mm; }
+  figure svg { max-height: 82mm; }
 }
 )";
 

@@ -241,9 +241,10 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
     b.push_back(ReportParagraph{abend::EveningHeading(evening, corrections.Result())});
     b.push_back(ReportHeading{2, "Wertung"});
     b.push_back(StandingsTable(evening, corrections.Result()));
-    std::string rule = abend::TieRuleText(evening.scoring);
-    for (const auto& d : corrections.Result().standings.differences) rule += " " + abend::DifferenceText(corrections.Result(), d);
-    b.push_back(ReportParagraph{rule, true});
+    b.push_back(ReportParagraph{abend::TieRuleText(evening.scoring), true});
+    for (const auto& d : corrections.Result().standings.differences) {
+      b.push_back(ReportParagraph{abend::DifferenceText(corrections.Result(), d), true});
+    }
   } else {
     doc.title = "Rennergebnisse";
     b.push_back(ReportHeading{1, doc.title});
