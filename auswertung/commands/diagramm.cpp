@@ -25,7 +25,12 @@ struct DiagrammOptions {
   chart::ChartSize size;
   double minimumLap = 0;
   abend::EveningChoice evening;
+  bool light = false;  // --hell: dark on white, for paper
 };
+
+const chart::ChartStyle& Style(const DiagrammOptions& options) {
+  return options.light ? chart::kPaperStyle : chart::kBoardStyle;
+}
 
 std::string LaneName(const analysis::LapTable& table, int lane) {
   const std::string name = NameText(table.name);
@@ -45,6 +50,7 @@ chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table
   chart::LapSeries series;
   series.name = LaneName(table, lane);
   series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
+  series.lane = lane;
   const auto rows = logs.Rows(lane, table);
   std::uint64_t row = 0;
   while (const auto lap = rows->Next()) {
@@ -60,6 +66,7 @@ chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const an
   chart::LapSeries series;
   series.name = LaneName(table, lane);
   series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
+  series.lane = lane;
   for (const abend::CorrectedLap& lap : corrected.laps) {
     const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
     series.laps.push_back(point);
@@ -146,7 +153,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
   try {
     if (!options.name.empty()) {
-      chart::RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size);
+      RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size, Style(options));
       return kExitOk;
     }
     const auto selected = logs.Select(options.race);
@@ -154,8 +161,8 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
       call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
       return kExitUnreadable;
     }
-    chart::RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size);
-  } catch (const chart::ChartError& e) {
+    RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size, Style(options));
+  } catch (const ChartError& e) {
     call.err << "rundomat-auswertung: " << e.what() << '\n';
     return kExitUnreadable;
   }
@@ -184,6 +191,8 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
                   "Höhe in Pixeln, bei SVG und PDF in Punkt (Vorgabe: 700)");
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);
+  sub.add_flag("--hell", options->light,
+               "dunkel auf Weiß zum Drucken, die zweite Linie gestrichelt (Vorgabe: die Farben der Anzeigetafel)");
   return [options](const Invocation& call) {
     return abend::TellingEveningFaults(call, [&] { return RunDiagramm(*options, call); });
   };
