@@ -10,9 +10,9 @@ namespace rundomat::auswertung {
 namespace {
 
 constexpr double kMarginSide = 56.7;  // 20 mm
-constexpr double kMarginTop = 50;
-constexpr double kMarginBottom = 64;
-constexpr double kFooterBaseline = kA4Long - 34;
+constexpr double kMarginTop = 40;
+constexpr double kMarginBottom = 54;
+constexpr double kFooterBaseline = kA4Long - 32;
 constexpr double kContentWidth = kA4Short - 2 * kMarginSide;
 constexpr double kChartHeight = 240;
 constexpr double kCellPadding = 3.5;
@@ -135,8 +135,15 @@ class Layouter {
   // the text columns give up room and their cells end in "…".
   std::vector<double> Widths(const ReportTable& t) {
     std::vector<double> widths(t.headings.size(), 0);
+    // A heading may take two lines: its widest word is what it needs.
     for (std::size_t c = 0; c < t.headings.size(); ++c) {
-      widths[c] = PdfPages::Width(pages_.Layout(t.headings[c], kCellStrong));
+      std::size_t from = 0;
+      const std::string& h = t.headings[c];
+      while (from <= h.size()) {
+        const std::size_t space = std::min(h.find(' ', from), h.size());
+        widths[c] = std::max(widths[c], PdfPages::Width(pages_.Layout(h.substr(from, space - from), kCellStrong)));
+        from = space + 1;
+      }
     }
     for (const auto& row : t.rows) {
       for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
@@ -185,9 +192,9 @@ class Layouter {
     for (std::size_t c = 0; c < widths.size(); ++c) {
       const ReportCell cell = c < cells.size() ? cells[c] : ReportCell{};
       const TextStyle& style = header || cell.strong ? kCellStrong : kCell;
-      PangoLayout* layout = pages_.Layout(cell.text, style, widths[c] - 2 * kCellPadding, true);
+      PangoLayout* layout = pages_.Layout(cell.text, style, widths[c] - 2 * kCellPadding, !header);
       pango_layout_set_alignment(layout, t.right[c] ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-      pages_.Draw(layout, x + kCellPadding, y_ + 1.25, style.grey);
+      pages_.Draw(layout, x + kCellPadding, y_ + 1, style.grey);
       pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
       x += widths[c];
     }
@@ -203,17 +210,22 @@ class Layouter {
 
   void Place(const ReportTable& t) {
     const std::vector<double> widths = Widths(t);
-    const double rowHeight = PdfPages::Height(pages_.Layout("Äg", kCellStrong)) + 2.5;
+    const double rowHeight = PdfPages::Height(pages_.Layout("Äg", kCellStrong)) + 2;
     std::vector<ReportCell> heading;
-    for (const std::string& h : t.headings) heading.push_back({h, true});
+    double headingHeight = rowHeight;
+    for (std::size_t c = 0; c < t.headings.size(); ++c) {
+      heading.push_back({t.headings[c], true});
+      headingHeight = std::max(
+          headingHeight, PdfPages::Height(pages_.Layout(t.headings[c], kCellStrong, widths[c] - 2 * kCellPadding)) + 2);
+    }
     // A short table stays whole on one page; a long one repeats its header.
-    const double whole = rowHeight * static_cast<double>(t.rows.size() + 1);
+    const double whole = rowHeight * static_cast<double>(t.rows.size()) + headingHeight;
     Need(whole <= kA4Long - kMarginTop - kMarginBottom ? whole : 4 * rowHeight);
-    Row(t, heading, widths, rowHeight, true, false);
+    Row(t, heading, widths, headingHeight, true, false);
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
       if (rowHeight > Room()) {
         NewPage();
-        Row(t, heading, widths, rowHeight, true, false);
+        Row(t, heading, widths, headingHeight, true, false);
       }
       Row(t, t.rows[r], widths, rowHeight, false, r % 2 == 1);
     }

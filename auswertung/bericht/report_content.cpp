@@ -158,8 +158,9 @@ ReportTable BestLaps(const std::vector<CountedRace>& races) {
 
 ReportTable DriverTable(const std::vector<const CountedRace*>& races) {
   ReportTable table;
-  table.headings = {"Name",      "Rennen", "Runden", "Beste Bahn 1", "Mittel Bahn 1", "Beste Bahn 2", "Mittel Bahn 2",
-                    "Median", "Gleichm.", "Drei am Stück"};
+  // "Bahn 1" never broken apart in a heading of two lines.
+  table.headings = {"Name",   "Rennen",   "Runden",       "Beste Bahn\u00A01", "Mittel Bahn\u00A01", "Beste Bahn\u00A02",
+                    "Mittel Bahn\u00A02", "Median", "Gleichm.", "Drei am Stück"};
   table.right = {false, true, true, true, true, true, true, true, true, true};
   for (const DriverLanes& d : DriverFigures(races)) {
     table.rows.push_back({{d.name},
@@ -268,6 +269,10 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
     std::string about = When(race) + ". " + (race.result.empty() ? "Keine Runde." : race.result + ".");
     if (!race.remark.empty()) about += " (" + race.remark + ")";
     b.push_back(ReportParagraph{about});
+    // Under the result, where a reader of the result sees them.
+    const std::vector<std::string> notes = CorrectionsOf(race);
+    for (const std::string& note : notes) b.push_back(ReportParagraph{"Korrektur: " + note});
+    allCorrections.insert(allCorrections.end(), notes.begin(), notes.end());
     RaceChartData chart = ChartOf(race);
     chart.title.clear();
     chart.dateText.clear();
@@ -276,12 +281,6 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
     b.push_back(ReportParagraph{Legend(race), true});
     b.push_back(ReportHeading{3, "Statistik"});
     b.push_back(StatisticsTable(race));
-    const std::vector<std::string> notes = CorrectionsOf(race);
-    if (!notes.empty()) {
-      b.push_back(ReportHeading{3, "Korrekturen"});
-      for (const std::string& note : notes) b.push_back(ReportParagraph{note});
-      allCorrections.insert(allCorrections.end(), notes.begin(), notes.end());
-    }
   }
 
   b.push_back(ReportPageBreak{});
