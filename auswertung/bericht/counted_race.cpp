@@ -119,9 +119,9 @@ std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCor
                                     std::size_t race, bool all) {
   std::vector<CountedRace> out;
   const bool evening = race == 0 && !all && corrections.Active();
-  for (const analysis::Race* r : logs.Covered(race)) {
-    if (!evening || corrections.Of(r->number)) out.push_back(CountRace(logs, corrections, *r));
-  }
+  logs.ForEachCovered(race, [&](const analysis::Race& r) {
+    if (!evening || corrections.Of(r.number)) out.push_back(CountRace(logs, corrections, r));
+  });
   return out;
 }
 
