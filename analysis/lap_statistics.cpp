@@ -56,6 +56,42 @@ void LaneFigure::Add(std::span<const StatisticsLap> race) {
   }
 }
 
+void LapDistribution::Add(std::span<const StatisticsLap> race) {
+  for (const StatisticsLap& lap : race) {
+    ++counts_[std::llround(lap.time * 10000)];
+    // Welford's running mean and sum of squared deviations: no cancellation over a million laps.
+    ++laps_;
+    const double delta = lap.time - mean_;
+    mean_ += delta / static_cast<double>(laps_);
+    squaredDeviations_ += delta * (lap.time - mean_);
+    if (lap.estimated) continue;
+    if (bestKept_ < best_.size()) {
+      best_[bestKept_++] = lap.time;
+    } else if (lap.time < best_.back()) {
+      best_.back() = lap.time;
+    }
+    std::sort(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(bestKept_));
+  }
+}
+
+LapStatistics LapDistribution::Statistics() const {
+  LapStatistics out;
+  out.laps = laps_;
+  if (laps_ == 0) return out;
+  // The value at a rank (0-based) of the sorted laps.
+  const auto at = [this](std::uint64_t rank) {
+    for (const auto& [key, count] : counts_) {
+      if (rank < count) return static_cast<double>(key) / 10000;
+      rank -= count;
+    }
+    return 0.0;
+  };
+  out.median = laps_ % 2 == 1 ? at(laps_ / 2) : (at(laps_ / 2 - 1) + at(laps_ / 2)) / 2;
+  out.spread = std::sqrt(squaredDeviations_ / static_cast<double>(laps_));
+  if (bestKept_ == best_.size()) out.meanOfThreeBest = (best_[0] + best_[1] + best_[2]) / 3;
+  return out;
+}
+
 std::optional<double> LaneFigure::Mean() const {
   if (laps == 0) return std::nullopt;
   return lapTimeSum / static_cast<double>(laps);

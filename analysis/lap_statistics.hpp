@@ -5,7 +5,10 @@
 // folded in, the evening's corrections applied) hands them over. A long lap
 // (a crash, a break) stays in: it is a lap the driver drove.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -38,6 +41,26 @@ struct LaneFigure {
 
   void Add(std::span<const StatisticsLap> race);
   std::optional<double> Mean() const;
+};
+
+// The laps of many races at once (a driver's evening, or all the logs): the
+// median and spread of them all and the mean of the three best, in memory
+// that grows with the distinct lap times only, kept as a count per tenth of
+// a millisecond (the logs have milliseconds; an estimated half, tenths).
+class LapDistribution {
+ public:
+  void Add(std::span<const StatisticsLap> race);
+  // Median, spread and mean of the three best as Summarise has them; the
+  // best three in a row are the caller's, race by race.
+  LapStatistics Statistics() const;
+
+ private:
+  std::map<std::int64_t, std::uint64_t> counts_;
+  std::uint64_t laps_ = 0;
+  double mean_ = 0;
+  double squaredDeviations_ = 0;
+  std::array<double, 3> best_{};  // the fastest laps not estimated, shortest first
+  std::size_t bestKept_ = 0;
 };
 
 }  // namespace rundomat::analysis

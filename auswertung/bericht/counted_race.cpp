@@ -125,43 +125,46 @@ std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCor
   return out;
 }
 
-std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races) {
-  std::vector<DriverLanes> drivers;
-  std::vector<std::vector<analysis::StatisticsLap>> laps;  // of each driver, all races
-  for (const CountedRace* race : races) {
-    for (std::size_t i = 0; i < 2; ++i) {
-      const CountedLane& lane = race->lanes[i];
-      if (!lane.present || lane.name.empty()) continue;
-      const std::string folded = FoldedName(lane.name);
-      auto it = std::find_if(drivers.begin(), drivers.end(),
-                             [&](const DriverLanes& d) { return FoldedName(d.name) == folded; });
-      if (it == drivers.end()) {
-        it = drivers.insert(drivers.end(), DriverLanes{lane.name, 0, {}, {}, 0});
-        laps.emplace_back();
-      }
-      const std::vector<analysis::StatisticsLap> counted = lane.StatisticsLaps();
-      DriverLanes& driver = *it;
-      ++driver.races;
-      driver.lanes[i].Add(counted);
-      auto& all = laps[static_cast<std::size_t>(it - drivers.begin())];
-      all.insert(all.end(), counted.begin(), counted.end());
-      const analysis::LapStatistics here = analysis::Summarise(counted);
-      if (here.bestThreeInARow &&
-          (!driver.overall.bestThreeInARow || *here.bestThreeInARow < *driver.overall.bestThreeInARow)) {
-        driver.overall.bestThreeInARow = here.bestThreeInARow;
-        driver.overall.bestThreeFrom = here.bestThreeFrom;
-        driver.bestThreeRace = race->number;
-      }
+void DriverTally::Add(const CountedRace& race) {
+  for (std::size_t i = 0; i < 2; ++i) {
+    const CountedLane& lane = race.lanes[i];
+    if (!lane.present || lane.name.empty()) continue;
+    const std::string key = anyCase_ ? FoldedName(lane.name) : lane.name;
+    auto it = std::find_if(drivers_.begin(), drivers_.end(), [&](const Driver& d) { return d.key == key; });
+    if (it == drivers_.end()) it = drivers_.insert(drivers_.end(), Driver{{lane.name, 0, {}, {}, 0}, key, {}});
+    const std::vector<analysis::StatisticsLap> counted = lane.StatisticsLaps();
+    DriverLanes& figures = it->figures;
+    ++figures.races;
+    figures.lanes[i].Add(counted);
+    it->laps.Add(counted);
+    const analysis::LapStatistics here = analysis::Summarise(counted);
+    if (here.bestThreeInARow &&
+        (!figures.overall.bestThreeInARow || *here.bestThreeInARow < *figures.overall.bestThreeInARow)) {
+      figures.overall.bestThreeInARow = here.bestThreeInARow;
+      figures.overall.bestThreeFrom = here.bestThreeFrom;
+      figures.bestThreeRace = race.number;
     }
   }
-  for (std::size_t d = 0; d < drivers.size(); ++d) {
-    const analysis::LapStatistics all = analysis::Summarise(laps[d]);
-    drivers[d].overall.laps = all.laps;
-    drivers[d].overall.median = all.median;
-    drivers[d].overall.spread = all.spread;
-    drivers[d].overall.meanOfThreeBest = all.meanOfThreeBest;
+}
+
+std::vector<DriverLanes> DriverTally::Result() const {
+  std::vector<DriverLanes> out;
+  for (const Driver& d : drivers_) {
+    DriverLanes figures = d.figures;
+    const analysis::LapStatistics all = d.laps.Statistics();
+    figures.overall.laps = all.laps;
+    figures.overall.median = all.median;
+    figures.overall.spread = all.spread;
+    figures.overall.meanOfThreeBest = all.meanOfThreeBest;
+    out.push_back(std::move(figures));
   }
-  return drivers;
+  return out;
+}
+
+std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races) {
+  DriverTally tally(true);
+  for (const CountedRace* race : races) tally.Add(*race);
+  return tally.Result();
 }
 
 }  // namespace rundomat::auswertung

@@ -71,9 +71,10 @@ std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCor
 // is disqualified.
 std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane);
 
-// A driver's laps over races, by the name in any letter case: the best and
-// mean on each lane, and the statistics of all the driver's counted laps,
-// whose best three in a row are those of the best race for it.
+// A driver's laps over races: the best and mean on each lane, and the
+// statistics of all the driver's counted laps, whose best three in a row are
+// those of the best race for it. Taken race by race, in memory that grows
+// with the drivers and their distinct lap times only.
 struct DriverLanes {
   std::string name;  // as first seen
   std::size_t races = 0;
@@ -81,6 +82,25 @@ struct DriverLanes {
   analysis::LapStatistics overall;
   std::size_t bestThreeRace = 0;
 };
+
+class DriverTally {
+ public:
+  // `anyCase`: names that differ only in letter case are one driver.
+  explicit DriverTally(bool anyCase) : anyCase_(anyCase) {}
+  void Add(const CountedRace& race);
+  // In the order first seen.
+  std::vector<DriverLanes> Result() const;
+
+ private:
+  struct Driver {
+    DriverLanes figures;
+    std::string key;
+    analysis::LapDistribution laps;
+  };
+  bool anyCase_;
+  std::vector<Driver> drivers_;
+};
+
 std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races);
 
 }  // namespace rundomat::auswertung

@@ -19,4 +19,7 @@ inline constexpr const char* kStatisticsOver =
     "gezählten Runden: ohne gestrichene Runden und Doppeldrücke, lange Runden (Unfall, Pause) eingeschlossen. "
     "Nachgetragene Runden zählen mit, aber nie für die besten drei.";
 
+inline constexpr const char* kStatisticsOverShort =
+    "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen.";
+
 }  // namespace rundomat::auswertung

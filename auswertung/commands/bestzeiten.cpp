@@ -3,11 +3,14 @@
 // mean lap; sorted by best lap. A race without a lap is none driven; a double
 // press is never a best; the evening's races count as corrected.
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 #include "analysis/personal_bests.hpp"
 #include "auswertung/abend/evening_corrections.hpp"
+#include "auswertung/bericht/counted_race.hpp"
+#include "auswertung/bericht/statistics_text.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/text_output.hpp"
 
@@ -21,6 +24,32 @@ struct BestzeitenOptions {
   abend::EveningChoice evening;
 };
 
+// Per name what each lane gave, and how even the laps were over all races.
+void PrintLanes(const std::vector<DriverLanes>& drivers, std::ostream& out) {
+  if (drivers.empty()) return;
+  out << "\nJe Bahn und Gleichmäßigkeit:\n";
+  TextTable table({{"Name", Align::kLeft},
+                   {"Beste Bahn 1", Align::kRight},
+                   {"Mittel Bahn 1", Align::kRight},
+                   {"Beste Bahn 2", Align::kRight},
+                   {"Mittel Bahn 2", Align::kRight},
+                   {"Median", Align::kRight},
+                   {"Gleichmäßigkeit", Align::kRight},
+                   {"über Runden", Align::kRight},
+                   {"Drei am Stück", Align::kRight},
+                   {"in Rennen", Align::kRight},
+                   {"Schnitt drei beste", Align::kRight}});
+  for (const DriverLanes& d : drivers) {
+    const auto& s = d.overall;
+    table.AddRow({d.name, OptionalTimeText(d.lanes[0].best), OptionalTimeText(d.lanes[0].Mean()),
+                  OptionalTimeText(d.lanes[1].best), OptionalTimeText(d.lanes[1].Mean()), OptionalTimeText(s.median),
+                  OptionalTimeText(s.spread), std::to_string(s.laps), OptionalTimeText(s.bestThreeInARow),
+                  s.bestThreeInARow ? std::to_string(d.bestThreeRace) : "–", OptionalTimeText(s.meanOfThreeBest)});
+  }
+  table.Print(out);
+  out << kStatisticsOverShort << '\n';
+}
+
 int RunBestzeiten(const BestzeitenOptions& options, const Invocation& call) {
   const LapLogs logs(call.paths, call.err, options.minimumLap);
   const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
@@ -31,8 +60,15 @@ int RunBestzeiten(const BestzeitenOptions& options, const Invocation& call) {
     return analysis::LaneFigures{logged.driven, l.laps, l.bestLap, l.meanLap};
   };
   analysis::PersonalBestsTally tally;
+  DriverTally lanes(false);  // names as the table above has them: in their letter case
   try {
-    logs.ForEachRace([&](const analysis::Race& race) { tally.Add(race, figures); });
+    logs.ForEachRace([&](const analysis::Race& race) {
+      tally.Add(race, figures);
+      // A race without a row drove nothing: its rows need no second reading.
+      const bool rows = std::any_of(race.lanes.begin(), race.lanes.end(),
+                                    [](const analysis::LapTable* t) { return t && t->standings.rows > 0; });
+      if (rows) lanes.Add(CountRace(logs, corrections, race));
+    });
   } catch (const std::bad_alloc&) {
     throw UnreadableLog("die Namen der Dateien passen nicht in den freien Speicher");
   }
@@ -54,6 +90,15 @@ int RunBestzeiten(const BestzeitenOptions& options, const Invocation& call) {
                   best.bestLap ? std::to_string(best.bestLapRace) : "–", OptionalTimeText(best.bestMean)});
   }
   table.Print(call.out);
+  // In the order of the table above.
+  std::vector<DriverLanes> drivers = lanes.Result();
+  const auto rank = [&](const DriverLanes& d) {
+    return std::find_if(bests.begin(), bests.end(), [&](const auto& b) { return NameText(b.name) == d.name; }) -
+           bests.begin();
+  };
+  std::stable_sort(drivers.begin(), drivers.end(),
+                   [&](const DriverLanes& a, const DriverLanes& b) { return rank(a) < rank(b); });
+  PrintLanes(drivers, call.out);
   return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
+#include "auswertung/bericht/counted_race.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/export_options.hpp"
 #include "auswertung/json_numbers.hpp"
@@ -75,14 +76,22 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
   JsonArray array(out);
   logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
     const RaceRecord record = abend::SummaryOf(corrections, race);
+    const CountedRace counted = CountRace(logs, corrections, race);
     json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
     for (std::size_t i = 0; i < 2; ++i) {
       const auto& lane = record.lanes[i];
+      // The statistics over the counted laps, "statistik_runden" of them.
+      const analysis::LapStatistics s = counted.lanes[i].Statistics();
       entry["bahn" + std::to_string(i + 1)] =
           lane ? json{{"name", lane->name},
                       {"runden", JsonCount<json>(lane->laps)},
                       {"beste", JsonSeconds<json>(lane->bestLap)},
                       {"mittel", JsonSeconds<json>(lane->meanLap)},
+                      {"median", JsonSeconds<json>(s.median)},
+                      {"streuung", JsonSeconds<json>(s.spread)},
+                      {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
+                      {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
+                      {"statistik_runden", s.laps},
                       {"abgebrochen", lane->abgebrochen}}
                : json(nullptr);
     }

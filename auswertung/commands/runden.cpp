@@ -1,15 +1,17 @@
 // runden [--rennen N] [--mindestrunde S]: every lap of one race side by side
 // for both participants, paired by lap number, the best laps marked and the
 // gap at equal lap numbers. A lap number missing from a lane (a row that was
-// skipped) is shown as missing. The rows are read from both files in step,
-// so a race of any length is shown in bounded memory. A race of the evening
-// shows its laps as corrected, marked, with the corrections under it.
+// skipped) is shown as missing. The rows are read from both files in step;
+// of a race of any length only the lap times are kept, for the median and
+// spread under the table. A race of the evening shows its laps as
+// corrected, marked, with the corrections under it.
 
 #include <memory>
 #include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/abend/evening_text.hpp"
+#include "auswertung/bericht/statistics_text.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/text_output.hpp"
 
@@ -39,6 +41,16 @@ struct Lane {
   char correction = ' ';                    // its mark: "n" estimated, "g" with a struck lap's time
   std::uint64_t shown = 0;                  // laps shown, to find the best one
   std::optional<double> lastLap;            // the lap number shown last
+  std::vector<analysis::StatisticsLap> counted;  // for the statistics under the table
+
+  // The lap shown counts unless it is past the evening's `dauer` or its lane disqualified.
+  void Count() {
+    if (!corrected) {
+      counted.push_back({next->row.lapTime.value, false});
+    } else if (!corrected->disqualified && correctedShown <= corrected->countedLaps) {
+      counted.push_back({next->row.lapTime.value, correction == 'n'});
+    }
+  }
 
   void Advance() {
     if (!corrected) {
@@ -149,6 +161,7 @@ void PrintRace(const LapLogs& logs, const abend::EveningCorrections& corrections
         correctionMarks += lanes[i].correction;
       }
       lanes[i].lastLap = number.value;
+      lanes[i].Count();
       ++lanes[i].shown;
       lanes[i].Advance();
     }
@@ -159,6 +172,11 @@ void PrintRace(const LapLogs& logs, const abend::EveningCorrections& corrections
   if (correctionMarks.find('g') != std::string::npos) out << "g: mit der Zeit einer gestrichenen Runde. ";
   if (correctionMarks.find('n') != std::string::npos) out << "n: nachgetragen, geschätzt. ";
   out << "Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.\n";
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!lanes[i].table) continue;
+    out << "Bahn " << i + 1 << ": " << StatisticsText(analysis::Summarise(lanes[i].counted)) << '\n';
+  }
+  out << kStatisticsOverShort << '\n';
   if (!corrected) return;
   for (const auto& note : corrected->notes) out << "Korrektur: " << note.text << '\n';
   for (std::size_t i = 0; i < 2; ++i) {
