@@ -27,15 +27,6 @@ std::vector<analysis::StatisticsLap> CountedLane::StatisticsLaps() const {
 
 analysis::LapStatistics CountedLane::Statistics() const { return analysis::Summarise(StatisticsLaps()); }
 
-std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane) {
-  std::vector<analysis::StatisticsLap> out;
-  if (lane.disqualified) return out;
-  for (std::size_t i = 0; i < lane.countedLaps && i < lane.laps.size(); ++i) {
-    out.push_back({lane.laps[i].time, lane.laps[i].estimated});
-  }
-  return out;
-}
-
 namespace {
 
 void FromLogs(const LapLogs& logs, const analysis::Race& race, CountedRace& out) {
@@ -76,6 +67,26 @@ void FromEvening(const abend::EveningCorrections& corrections, const analysis::R
                  const abend::CorrectedRace& corrected, CountedRace& out) {
   out.evening = true;
   const RaceRecord record = abend::SummaryOf(corrections, race);
+  const CountedRace laps = CountedOf(corrected);
+  out.lanes = laps.lanes;
+  out.corrections = laps.corrections;
+  out.winner = laps.winner;
+  out.result = laps.result;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (record.lanes[i]) out.lanes[i].meanLap = record.lanes[i]->meanLap;
+  }
+  out.remark = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
+  const std::string evening = abend::EveningRemark(corrections, race.number);
+  if (!evening.empty()) out.remark += (out.remark.empty() ? "" : ", ") + evening;
+}
+
+}  // namespace
+
+CountedRace CountedOf(const abend::CorrectedRace& corrected) {
+  CountedRace out;
+  out.number = corrected.number;
+  out.setUp = corrected.setUp;
+  out.evening = true;
   for (std::size_t i = 0; i < 2; ++i) {
     const abend::CorrectedLane& lane = corrected.lanes[i];
     CountedLane& counted = out.lanes[i];
@@ -84,7 +95,9 @@ void FromEvening(const abend::EveningCorrections& corrections, const analysis::R
     counted.name = lane.name;
     counted.result = lane.result;
     counted.bestLap = lane.bestLap;
-    counted.meanLap = record.lanes[i] ? record.lanes[i]->meanLap : std::nullopt;
+    if (lane.countedLaps > 0 && !lane.disqualified) {
+      counted.meanLap = lane.lapTimeSum / static_cast<double>(lane.countedLaps);
+    }
     counted.disqualified = lane.disqualified;
     for (std::size_t n = 0; n < lane.laps.size(); ++n) {
       const abend::CorrectedLap& lap = lane.laps[n];
@@ -96,12 +109,16 @@ void FromEvening(const abend::EveningCorrections& corrections, const analysis::R
   for (const abend::CorrectionNote& note : corrected.notes) out.corrections.push_back(note.text);
   out.winner = corrected.hadLaps ? corrected.Winner() : 0;
   if (corrected.hadLaps) out.result = abend::ResultText(corrected);
-  out.remark = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
-  const std::string evening = abend::EveningRemark(corrections, race.number);
-  if (!evening.empty()) out.remark += (out.remark.empty() ? "" : ", ") + evening;
+  return out;
 }
 
-}  // namespace
+std::vector<DriverLanes> EveningDrivers(const abend::Reckoning& reckoning) {
+  DriverTally tally(true);
+  for (const abend::RaceAssignment& a : reckoning.matching.races) {
+    if (a.fate == abend::RaceFate::kFilled) tally.Add(CountedOf(abend::RaceOf(reckoning, a.race)));
+  }
+  return tally.Result();
+}
 
 CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
   CountedRace out;

@@ -59,6 +59,9 @@ struct CountedRace {
   std::vector<std::string> corrections;  // of the whole race
 };
 
+// The laps of a race of the evening as corrected.
+CountedRace CountedOf(const abend::CorrectedRace& race);
+
 // Reads the race's rows from the logs once.
 CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race);
 
@@ -66,10 +69,6 @@ CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corr
 // the evening's races unless `all`; else every race of the logs.
 std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCorrections& corrections,
                                     std::size_t race, bool all);
-
-// The counted laps of a corrected lane: those within `dauer`, none when it
-// is disqualified.
-std::vector<analysis::StatisticsLap> StatisticsLapsOf(const abend::CorrectedLane& lane);
 
 // A driver's laps over races: the best and mean on each lane, and the
 // statistics of all the driver's counted laps, whose best three in a row are
@@ -102,5 +101,7 @@ class DriverTally {
 };
 
 std::vector<DriverLanes> DriverFigures(const std::vector<const CountedRace*>& races);
+// The drivers over the races that drove the evening's heats, as the standings count them.
+std::vector<DriverLanes> EveningDrivers(const abend::Reckoning& reckoning);
 
 }  // namespace rundomat::auswertung

@@ -93,18 +93,12 @@ std::string NameOf(const CountedLane& lane, std::size_t i) {
   return lane.name.empty() ? "Bahn " + std::to_string(i + 1) : lane.name;
 }
 
-void StandingsSheet(lxw_workbook* book, const Formats& f, const abend::EveningCorrections& corrections,
-                    const std::vector<CountedRace>& races) {
+void StandingsSheet(lxw_workbook* book, const Formats& f, const abend::EveningCorrections& corrections) {
   const bool byPoints = corrections.TheEvening().scoring == abend::Scoring::kPunkte;
   Sheet sheet(book, f, "Wertung",
               {"Platz", "Name", "Rennen", "Siege", "Niederlagen", byPoints ? "Punkte" : "Runden", "Beste Runde",
                "in Rennen", "Mittel", "Median", "Gleichmäßigkeit", "Korrekturen"});
-  std::vector<const CountedRace*> counted;
-  for (const CountedRace& race : races) {
-    const abend::RaceAssignment* a = corrections.AssignmentOf(race.number);
-    if (a && a->fate == abend::RaceFate::kFilled) counted.push_back(&race);
-  }
-  const std::vector<DriverLanes> drivers = DriverFigures(counted);
+  const std::vector<DriverLanes> drivers = EveningDrivers(corrections.Result());
   for (const abend::StandingRow& row : corrections.Result().standings.rows) {
     sheet.Count(0, static_cast<double>(row.place));
     sheet.Text(1, row.name);
@@ -264,7 +258,7 @@ void WriteWorkbook(const abend::EveningCorrections& corrections, const std::vect
   properties.title = title.data();
   workbook_set_properties(book, &properties);
   try {
-    if (corrections.Active()) StandingsSheet(book, formats, corrections, races);
+    if (corrections.Active()) StandingsSheet(book, formats, corrections);
     RacesSheet(book, formats, races);
     LapsSheet(book, formats, races);
     BestSheet(book, formats, races);

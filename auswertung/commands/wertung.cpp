@@ -11,9 +11,12 @@
 
 #include "auswertung/abend/evening_call.hpp"
 #include "auswertung/abend/evening_text.hpp"
+#include "auswertung/bericht/counted_race.hpp"
+#include "auswertung/bericht/statistics_text.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/csv_writer.hpp"
 #include "auswertung/json_numbers.hpp"
+#include "auswertung/name_match.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -35,6 +38,43 @@ std::string Notes(const abend::StandingRow& row) {
 }
 
 std::string PlaceText(const abend::StandingRow& row) { return std::to_string(row.place) + "."; }
+
+// Of the laps the standings count: how even each driver drove, and each lane's best and mean.
+const DriverLanes* FiguresOf(const std::vector<DriverLanes>& drivers, const std::string& name) {
+  for (const DriverLanes& d : drivers) {
+    if (SameName(d.name, name)) return &d;
+  }
+  return nullptr;
+}
+
+void PrintStatistics(const abend::Reckoning& reckoning, std::ostream& out) {
+  const std::vector<DriverLanes> drivers = EveningDrivers(reckoning);
+  if (drivers.empty()) return;
+  out << "\nGleichmäßigkeit und Bahnen:\n";
+  TextTable table({{"Name", Align::kLeft},
+                   {"Median", Align::kRight},
+                   {"Gleichmäßigkeit", Align::kRight},
+                   {"über Runden", Align::kRight},
+                   {"Drei am Stück", Align::kRight},
+                   {"in Rennen", Align::kRight},
+                   {"Schnitt drei beste", Align::kRight},
+                   {"Beste Bahn 1", Align::kRight},
+                   {"Mittel Bahn 1", Align::kRight},
+                   {"Beste Bahn 2", Align::kRight},
+                   {"Mittel Bahn 2", Align::kRight}});
+  for (const abend::StandingRow& row : reckoning.standings.rows) {
+    const DriverLanes* d = FiguresOf(drivers, row.name);
+    if (!d) continue;
+    const auto& s = d->overall;
+    table.AddRow({row.name, OptionalTimeText(s.median), OptionalTimeText(s.spread), std::to_string(s.laps),
+                  OptionalTimeText(s.bestThreeInARow), s.bestThreeInARow ? std::to_string(d->bestThreeRace) : "–",
+                  OptionalTimeText(s.meanOfThreeBest), OptionalTimeText(d->lanes[0].best),
+                  OptionalTimeText(d->lanes[0].Mean()), OptionalTimeText(d->lanes[1].best),
+                  OptionalTimeText(d->lanes[1].Mean())});
+  }
+  table.Print(out);
+  out << kStatisticsOverShort << '\n';
+}
 
 void PrintTable(const abend::Evening& evening, const abend::Reckoning& reckoning, std::ostream& out) {
   const bool byPoints = evening.scoring == abend::Scoring::kPunkte;
@@ -60,6 +100,7 @@ void PrintTable(const abend::Evening& evening, const abend::Reckoning& reckoning
   table.Print(out);
   out << abend::TieRuleText(evening.scoring) << '\n';
   for (const auto& d : reckoning.standings.differences) out << abend::DifferenceText(reckoning, d) << '\n';
+  PrintStatistics(reckoning, out);
   if (reckoning.matching.races.empty()) return;
   out << "\nRennen des Abends:\n";
   for (const abend::RaceAssignment& a : reckoning.matching.races) out << abend::RaceFateText(reckoning, a) << '\n';
@@ -74,9 +115,12 @@ json LapsValue(double laps) {
 
 void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
   json rows = json::array();
+  const std::vector<DriverLanes> drivers = EveningDrivers(reckoning);
   for (const abend::StandingRow& row : reckoning.standings.rows) {
     json notes = json::array();
     for (const auto& note : row.corrections) notes.push_back(abend::NoteText(note));
+    const DriverLanes* d = FiguresOf(drivers, row.name);
+    const analysis::LapStatistics s = d ? d->overall : analysis::LapStatistics{};
     rows.push_back({{"platz", row.place},
                     {"name", row.name},
                     {"rennen", row.races},
@@ -87,6 +131,14 @@ void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
                     {"beste_runde", JsonSeconds<json>(row.bestLap)},
                     {"beste_runde_rennen", row.bestLap ? json(row.bestLapRace) : json(nullptr)},
                     {"mittel", JsonSeconds<json>(row.meanLap)},
+                    {"median", JsonSeconds<json>(s.median)},
+                    {"streuung", JsonSeconds<json>(s.spread)},
+                    {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
+                    {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
+                    {"bahn1", {{"beste", JsonSeconds<json>(d ? d->lanes[0].best : std::nullopt)},
+                               {"mittel", JsonSeconds<json>(d ? d->lanes[0].Mean() : std::nullopt)}}},
+                    {"bahn2", {{"beste", JsonSeconds<json>(d ? d->lanes[1].best : std::nullopt)},
+                               {"mittel", JsonSeconds<json>(d ? d->lanes[1].Mean() : std::nullopt)}}},
                     {"korrekturen", notes}});
   }
   out << rows.dump(2) << '\n';
