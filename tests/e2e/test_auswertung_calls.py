@@ -53,6 +53,11 @@ def test_runden_shows_both_lanes_side_by_side(folder):
         "    2        11.910 *        24.250        12.000          23.000        -1.250",
         "    3        12.500          36.750",
         "*: beste Runde. Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.",
+        # Worked out by hand: Anna's laps deviate by 0.09, -0.34 and 0.25 from their mean of 12.25.
+        "Bahn 1: Median 12.340 s, Gleichmäßigkeit 0.249 s (über 3 Runden), beste drei am Stück 36.750 s "
+        "(Runden 1 bis 3), Schnitt der drei besten 12.250 s",
+        "Bahn 2: Median 11.500 s, Gleichmäßigkeit 0.500 s (über 2 Runden)",
+        "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen.",
     ]
     last = auswertung("runden", folder).stdout.splitlines()
     assert last[0] == "Rennen 2 vom 05.03.2024 12:10:00 (abgebrochen)"
@@ -90,9 +95,12 @@ def test_json_per_lap_and_per_race(folder):
     assert [(r["bahn"], r["runde"]) for r in laps] == [(1, 1), (1, 2), (1, 3), (2, 1), (2, 2)]
     races = json.loads(auswertung("json", "--je-rennen", folder).stdout)
     assert races[1] == {"rennen": 2, "datum": "2024-03-05T12:10:00",
-                        "bahn1": {"name": "Anna", "runden": 1, "beste": 10.0, "mittel": 10.0, "abgebrochen": True},
-                        "bahn2": {"name": 'Bert, "B";', "runden": 0, "beste": None, "mittel": None,
-                                  "abgebrochen": True},
+                        "bahn1": {"name": "Anna", "runden": 1, "beste": 10.0, "mittel": 10.0, "median": 10.0,
+                                  "streuung": 0.0, "beste_drei_am_stueck": None, "schnitt_drei_beste": None,
+                                  "statistik_runden": 1, "abgebrochen": True},
+                        "bahn2": {"name": 'Bert, "B";', "runden": 0, "beste": None, "mittel": None, "median": None,
+                                  "streuung": None, "beste_drei_am_stueck": None, "schnitt_drei_beste": None,
+                                  "statistik_runden": 0, "abgebrochen": True},
                         "vorn": 1, "abgebrochen": True, "uebersprungen": 0}
 
 
@@ -103,6 +111,16 @@ def test_bestzeiten_per_name_sorted_by_best_lap(folder):
         "Name  Rennen  Runden  Beste Runde  am                   in Rennen  Bestes Mittel",
         "Cem        1       1        9.000  05.03.2024 12:10:00          2          9.000",
         "Anna       2       5       10.000  05.03.2024 12:10:00          2         10.000",
+        "",
+        "Je Bahn und Gleichmäßigkeit:",
+        "Name  Beste Bahn 1  Mittel Bahn 1  Beste Bahn 2  Mittel Bahn 2  Median  Gleichmäßigkeit  über Runden  "
+        "Drei am Stück  in Rennen  Schnitt drei beste",
+        "Cem              –              –         9.000          9.000   9.000            0.000            1  "
+        "            –          –                   –",
+        # Anna's five laps by hand: 10, 11.5, 11.91, 12.34, 12.5; mean 11.65, variance 4.0112 / 5.
+        "Anna        10.000         11.688        11.500         11.500  11.910            0.896            5  "
+        "       36.750          1              11.137",
+        "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen.",
     ]
 
 
@@ -228,8 +246,8 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["--rennen", "1"], f"unbekannte Option »--rennen« (erlaubt bei rundomat-auswertung: --f1, --f2) {HELP}"),
     (["lsite"], "unbekannter Befehl »lsite« – meinten Sie »liste«?"),
     (["bestzeit"], "unbekannter Befehl »bestzeit« – meinten Sie »bestzeiten«?"),
-    (["auswerten"], "»auswerten« ist weder ein Befehl noch ein Ordner (Befehle: bestzeiten, csv, diagramm, json, "
-                    "liste, live, neu, plan, runden, wertung)"),
+    (["auswerten"], "»auswerten« ist weder ein Befehl noch ein Ordner (Befehle: bericht, bestzeiten, csv, diagramm, "
+                    "json, liste, live, neu, plan, runden, urkunden, wertung, xlsx)"),
 ])
 def test_a_wrong_call_names_what_was_wrong_and_ends_with_status_2(folder, args, message):
     done = auswertung(*args, cwd=folder)
@@ -254,7 +272,8 @@ def test_help_and_version(folder):
     assert helped.returncode == 0
     assert helped.stdout.splitlines()[1] == "Aufruf: rundomat-auswertung [OPTIONEN] [BEFEHL] [ORDNER]"
     assert helped.stdout.count("Ohne BEFEHL") == 1
-    for command in ("bestzeiten", "csv", "diagramm", "json", "liste", "live", "neu", "plan", "runden", "wertung"):
+    for command in ("bericht", "bestzeiten", "csv", "diagramm", "json", "liste", "live", "neu", "plan", "runden",
+                    "urkunden", "wertung", "xlsx"):
         assert f"\n  {command} " in helped.stdout
         sub = auswertung(command, "--help")
         assert sub.returncode == 0 and f"Aufruf: rundomat-auswertung {command}" in sub.stdout
@@ -402,7 +421,7 @@ def test_a_lap_under_the_minimum_is_a_double_press_in_every_command(tmp_path):
         assert (done.returncode, done.stderr) == (0, ""), args
         return done.stdout
 
-    assert call("bestzeiten").splitlines()[1:] == [
+    assert call("bestzeiten").splitlines()[1:3] == [
         "Anna       1       3        2.000  05.03.2024 12:00:00          1          2.033",
         "Bert       1       2        2.500  05.03.2024 12:00:00          1          2.500"]
     assert call("liste").splitlines()[1] == (
@@ -415,7 +434,12 @@ def test_a_lap_under_the_minimum_is_a_double_press_in_every_command(tmp_path):
         "    2         2.000d          4.000         2.500           5.000        +1.000",
         "    3         2.100           6.100",
         "*: beste Runde. d: mit der Zeit eines Doppeldrucks (unter 0.500 s). Abstand: Zwischenzeit von Bahn 2 minus"
-        " Zwischenzeit von Bahn 1 in Sekunden."]
+        " Zwischenzeit von Bahn 1 in Sekunden.",
+        # The double press is no lap of the statistics: 2.0, 2.0 and 2.1 are.
+        "Bahn 1: Median 2.000 s, Gleichmäßigkeit 0.047 s (über 3 Runden), beste drei am Stück 6.100 s (Runden 1 bis 3),"
+        " Schnitt der drei besten 2.033 s",
+        "Bahn 2: Median 2.500 s, Gleichmäßigkeit 0.000 s (über 2 Runden)",
+        "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen."]
     assert call("csv").split("\r\n")[:4] == [
         "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,doppeldruecke",
         "1,2024-03-05T12:00:00,1,Anna,1,2.000,2.000,0",

@@ -127,11 +127,30 @@ def test_plan_and_wertung_of_an_evening(tmp_path):
         "Bei gleichen Punkten entscheiden die Punkte aus den Rennen der Gleichen untereinander, dann die beste Runde.",
         "Rennen 2: gewertet Dieter als Sieger, das Rennprogramm nannte Carla (nach den Korrekturen)",
         "",
+        # By hand over the laps the standings count (race 4 is invalid): Anna's
+        # 10, 10.2, 10.05 and three of 9.7; Dieter's 11.1 and two estimated
+        # 10.9, no run of three without an estimate; Carla's 11 and 9.8 thrice.
+        "Gleichmäßigkeit und Bahnen:",
+        "Name    Median  Gleichmäßigkeit  über Runden  Drei am Stück  in Rennen  Schnitt drei beste  Beste Bahn 1  "
+        "Mittel Bahn 1  Beste Bahn 2  Mittel Bahn 2",
+        "Anna     9.850            0.201            6         29.100          5               9.700        10.000  "
+        "       10.083         9.700          9.700",
+        "Dieter  10.900            0.094            3              –          –                   –             –  "
+        "            –        11.100         10.967",
+        "Carla   10.400            0.600            6         29.400          5               9.800         9.800  "
+        "       10.400             –              –",
+        "Bert    10.400            0.082            3         31.200          1              10.400             –  "
+        "            –        10.300         10.400",
+        "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen.",
+        "",
     ] + races
 
     standings = json.loads(auswertung("wertung", "--json", cwd=tmp_path).stdout)
     assert standings[1] == {"platz": 2, "name": "Dieter", "rennen": 1, "siege": 1, "niederlagen": 0, "punkte": 2,
                             "runden": 3, "beste_runde": 11.1, "beste_runde_rennen": 2, "mittel": 10.967,
+                            "median": 10.9, "streuung": 0.094, "beste_drei_am_stueck": None,
+                            "schnitt_drei_beste": None, "bahn1": {"beste": None, "mittel": None},
+                            "bahn2": {"beste": 11.1, "mittel": 10.967},
                             "korrekturen": ["Rennen 2: Runde 2 nachgetragen (übersehen)"]}
     assert [row["name"] for row in standings] == ["Anna", "Dieter", "Carla", "Bert"]
     csv = auswertung("wertung", "--csv", cwd=tmp_path).stdout
@@ -202,11 +221,15 @@ def test_every_command_shows_the_evening_corrected_and_roh_as_logged(tmp_path):
         "    3        11.000          33.000        10.900n         32.900        -0.100",
         "*: beste Runde. d: mit der Zeit eines Doppeldrucks (unter 0.800 s). n: nachgetragen, geschätzt. "
         "Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.",
+        "Bahn 1: Median 11.000 s, Gleichmäßigkeit 0.000 s (über 3 Runden), beste drei am Stück 33.000 s "
+        "(Runden 1 bis 3), Schnitt der drei besten 11.000 s",
+        "Bahn 2: Median 10.900 s, Gleichmäßigkeit 0.094 s (über 3 Runden)",
+        "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen.",
         "Korrektur Bahn 2 (Dieter): Runde 2 nachgetragen (übersehen)",
     ]
     first = auswertung("runden", "--rennen", "1", tmp_path).stdout.splitlines()
     assert first[5] == "    3        10.050d         30.250        10.300 *        31.200        +0.950"
-    assert first[7] == "Korrektur Bahn 1 (Anna): Runde 3 gestrichen: 0,15 s unter der Mindestrunde 0,8 s"
+    assert first[10] == "Korrektur Bahn 1 (Anna): Runde 3 gestrichen: 0,15 s unter der Mindestrunde 0,8 s"
 
     laps = auswertung("csv", "--rennen", "2", tmp_path).stdout.split("\r\n")
     assert laps[0] == "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,korrigiert"
@@ -216,8 +239,10 @@ def test_every_command_shows_the_evening_corrected_and_roh_as_logged(tmp_path):
     per_race = json.loads(auswertung("json", "--je-rennen", tmp_path).stdout)
     assert [(r["rennen"], r["vorn"], r["korrigiert"]) for r in per_race] == [
         (1, 1, True), (2, 2, True), (3, 1, False), (4, 1, True), (5, 2, False)]
-    assert per_race[0]["bahn1"] == {"name": "Anna", "runden": 3, "beste": 10.0, "mittel": 10.083,
-                                    "abgebrochen": False}
+    # Her laps as counted: 10, 10.2 and 10.05 with the double press's time.
+    assert per_race[0]["bahn1"] == {"name": "Anna", "runden": 3, "beste": 10.0, "mittel": 10.083, "median": 10.05,
+                                    "streuung": 0.085, "beste_drei_am_stueck": 30.25, "schnitt_drei_beste": 10.083,
+                                    "statistik_runden": 3, "abgebrochen": False}
     # The double press is no best lap any more, the missed lap no mean of 16 s.
     bests = auswertung("bestzeiten", tmp_path).stdout.splitlines()
     assert bests[2] == "Anna         3       9        9.500  28.12.2026 19:02:00          3          9.500"

@@ -7,6 +7,7 @@ import csv
 import io
 import json
 import re
+import statistics
 
 import pytest
 
@@ -134,7 +135,7 @@ def test_json_has_every_race_with_its_names_and_best_laps(logs):
 def test_runden_marks_the_best_lap_of_each_lane(logs):
     folder, lanes, _ = logs
     lines = run(folder, "runden", "--rennen", "1").splitlines()
-    header, rows = lines[2], lines[3:-1]
+    header, rows = lines[2], lines[3:-4]
     assert len(rows) == max(len(lanes[0][0]["rows"]), len(lanes[1][0]["rows"]))
     # Each lane's mark stands right of its lap-time column, on the first row
     # with the best time and on no other.
@@ -145,6 +146,11 @@ def test_runden_marks_the_best_lap_of_each_lane(logs):
         first_best = [lap_time for _, lap_time, _ in logged["rows"]].index(logged["best"])
         marked = [i for i, row in enumerate(rows) if row[end:end + 2] == " *"]
         assert marked == [first_best], (lane, rows)
+        # The median and the spread of the race program's own laps, worked out here.
+        times = [float(lap_time) for _, lap_time, _ in logged["rows"]]
+        expected = (f"Bahn {lane + 1}: Median {statistics.median(times):.3f} s, "
+                    f"Gleichmäßigkeit {statistics.pstdev(times):.3f} s (über {len(times)} Runden)")
+        assert lines[-3 + lane].startswith(expected), lines[-3 + lane]
 
 
 def test_logs_read_during_the_race_hold_the_laps_counted_so_far(logs):
