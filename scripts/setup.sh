@@ -14,6 +14,8 @@ packages=(
   xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps
   mount util-linux iproute2  # the tests' tmpfs, bind mounts and networks in a user namespace (mount, unshare, nsenter, prlimit, ip)
   libcairo2-dev fonts-dejavu-core
+  libpango1.0-dev librsvg2-dev libxlsxwriter-dev  # the report, the diplomas and the workbook
+  poppler-utils python3-openpyxl  # the tests read the PDFs and the workbook back
   librsvg2-bin lintian desktop-file-utils file time
   chromium python3-websocket
   zbar-tools  # reads the QR code that live prints
