@@ -88,6 +88,31 @@ TEST(RaceChart, PngHasTheSizeAskedForBothLanesColoursAndTheEvenLapsSpreadOut) {
   EXPECT_GT(bert.lastRow - bert.firstRow, image.height / 5);
 }
 
+// On paper: white, dark text, each lane's colour taken from the style by its
+// lane, the board's colours nowhere; the second line dashed, so its colour
+// covers fewer pixels than the first's solid line of laps as long.
+TEST(RaceChart, PaperStyleOnWhiteWithTheSecondLineDashed) {
+  TemporaryFolder folder;
+  RaceChartData race = RaceWithABreak();
+  race.series[0].lane = 1;
+  race.series[1].lane = 2;
+  // The same laps 0.6 s slower, so the lines lie apart.
+  race.series[1].laps = race.series[0].laps;
+  for (LapPoint& lap : race.series[1].laps) lap.seconds += 0.6;
+  race.series[1].best.reset();
+  race.series[0].best.reset();
+  RenderRaceChart(race, "papier.png", {900, 520}, kPaperStyle);
+  const Image image("papier.png");
+  ASSERT_EQ(image.width, 900);
+  EXPECT_EQ(image.At(2, 2), kPaperStyle.background);
+  const int plotTop = image.height / 4;
+  EXPECT_EQ(image.Find(kLane1Colour, 0).pixels + image.Find(kLane2Colour, 0).pixels, 0);
+  const int solid = image.Find(kPaperStyle.lane1, plotTop).pixels;
+  const int dashed = image.Find(kPaperStyle.lane2, plotTop).pixels;
+  EXPECT_GT(dashed, 300);
+  EXPECT_LT(dashed, solid * 9 / 10);
+}
+
 TEST(RaceChart, SvgAndPdfByTheirExtensionInAnyCase) {
   TemporaryFolder folder;
   RenderRaceChart(RaceWithABreak(), "rennen.svg", {1200, 700});
