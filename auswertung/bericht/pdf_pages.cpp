@@ -1,6 +1,7 @@
 #include "auswertung/bericht/pdf_pages.hpp"
 
 #include <cairo-pdf.h>
+#include <fontconfig/fontconfig.h>
 
 #include "auswertung/bericht/report_error.hpp"
 
@@ -41,6 +42,10 @@ PdfPages::~PdfPages() {
   g_object_unref(layout_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+  // Pango's font map and fontconfig's caches live for the process unless
+  // released: a leak checker would report them on every run.
+  pango_cairo_font_map_set_default(nullptr);
+  FcFini();
 }
 
 cairo_status_t PdfPages::Write(void* pages, const unsigned char* data, unsigned int length) {
