@@ -11,7 +11,7 @@ namespace {
 
 // Small enough that its text reads on a phone, where it is shown at the
 // screen's width.
-constexpr ChartSize kChartSize{440, 300};
+constexpr chart::ChartSize kChartSize{440, 300};
 
 constexpr const char* kStyle = R"(
 :root { color-scheme: light; }
@@ -84,8 +84,8 @@ std::string Prefixed(std::string svg, const std::string& prefix) {
 }
 
 // The SVG without its XML declaration, which has no place inside HTML.
-std::string InlineSvg(const RaceChartData& data, int number) {
-  std::string svg = RaceChartSvg(data, kChartSize, kPaperStyle);
+std::string InlineSvg(const chart::RaceChartData& data, int number) {
+  std::string svg = chart::RaceChartSvg(data, kChartSize, chart::kPaperStyle);
   const std::size_t start = svg.find("<svg");
   if (start != std::string::npos) svg.erase(0, start);
   return Prefixed(svg, "c" + std::to_string(number) + "-");

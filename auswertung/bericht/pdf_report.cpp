@@ -117,7 +117,10 @@ class Layouter {
     cairo_t* cr = pages_.Cr();
     cairo_save(cr);
     cairo_translate(cr, kMarginSide, y_);
-    if (totalPages_ > 0) DrawRaceChart(cr, c.data, {static_cast<int>(kContentWidth), static_cast<int>(kChartHeight)}, kPaperStyle);
+    if (totalPages_ > 0) {
+      chart::DrawRaceChart(cr, c.data, {static_cast<int>(kContentWidth), static_cast<int>(kChartHeight)},
+                           chart::kPaperStyle);
+    }
     cairo_restore(cr);
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
     cairo_set_line_width(cr, 0.5);

@@ -212,18 +212,18 @@ ReportTable StatisticsTable(const CountedRace& race) {
   return table;
 }
 
-RaceChartData ChartOf(const CountedRace& race) {
-  RaceChartData chart;
+chart::RaceChartData ChartOf(const CountedRace& race) {
+  chart::RaceChartData chart;
   chart.title = RaceTitle(race);
   chart.dateText = When(race);
   for (std::size_t i = 0; i < 2; ++i) {
     const CountedLane& lane = race.lanes[i];
     if (!lane.present) continue;
-    LapSeries series;
+    chart::LapSeries series;
     series.name = LaneTitle(race, i);
     series.lane = static_cast<int>(i + 1);
     for (const CountedLap& lap : lane.laps) {
-      const LapPoint point{static_cast<int>(lap.number), lap.time};
+      const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
       series.laps.push_back(point);
       if (lap.best) series.best = point;
     }
@@ -273,10 +273,10 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
     const std::vector<std::string> notes = CorrectionsOf(race);
     for (const std::string& note : notes) b.push_back(ReportParagraph{"Korrektur: " + note});
     allCorrections.insert(allCorrections.end(), notes.begin(), notes.end());
-    RaceChartData chart = ChartOf(race);
-    chart.title.clear();
-    chart.dateText.clear();
-    b.push_back(ReportChart{std::move(chart)});
+    chart::RaceChartData drawn = ChartOf(race);
+    drawn.title.clear();
+    drawn.dateText.clear();
+    b.push_back(ReportChart{std::move(drawn)});
     b.push_back(LapTable(race));
     b.push_back(ReportParagraph{Legend(race), true});
     b.push_back(ReportHeading{3, "Statistik"});

@@ -19,7 +19,7 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
 ReportTable StatisticsTable(const CountedRace& race);
 
 // The chart of a race's counted laps, best laps ringed.
-RaceChartData ChartOf(const CountedRace& race);
+chart::RaceChartData ChartOf(const CountedRace& race);
 
 // "Median und Gleichmäßigkeit über die gezählten Runden: …"
 const char* StatisticsNote();

@@ -35,7 +35,7 @@ struct ReportTable {
 
 // Under the race's heading: the chart has no title of its own.
 struct ReportChart {
-  RaceChartData data;
+  chart::RaceChartData data;
 };
 
 // A section that begins on a new page when printed.

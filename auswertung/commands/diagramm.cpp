@@ -153,7 +153,7 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
   const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
   try {
     if (!options.name.empty()) {
-      RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size, Style(options));
+      chart::RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size, Style(options));
       return kExitOk;
     }
     const auto selected = logs.Select(options.race);
@@ -161,8 +161,8 @@ int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
       call.err << "rundomat-auswertung: keine Rennen in den Dateien, " << options.file << " nicht geschrieben\n";
       return kExitUnreadable;
     }
-    RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size, Style(options));
-  } catch (const ChartError& e) {
+    chart::RenderRaceChart(RaceChart(logs, corrections, selected->race), options.file, options.size, Style(options));
+  } catch (const chart::ChartError& e) {
     call.err << "rundomat-auswertung: " << e.what() << '\n';
     return kExitUnreadable;
   }
