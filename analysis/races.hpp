@@ -18,9 +18,20 @@ namespace rundomat::analysis {
 // times differ by a second or so.
 inline constexpr int kPairingSeconds = 5;
 
+// A lane of the track, numbered as the logs f1.rnd and f2.rnd and every
+// output number it.
+enum class Lane { kOne = 1, kTwo = 2 };
+inline constexpr std::array<Lane, 2> kLanes{Lane::kOne, Lane::kTwo};
+// Its place in what is kept for both lanes (Race::lanes, the logs' paths).
+constexpr std::size_t IndexOf(Lane lane) { return static_cast<std::size_t>(lane) - 1; }
+// Its number in texts and outputs: 1 or 2.
+constexpr int NumberOf(Lane lane) { return static_cast<int>(lane); }
+
 struct Race {
   std::size_t number = 0;                   // 1-based, oldest first
   std::array<const LapTable*, 2> lanes{};   // participant 1 and 2; nullptr for a missing table
+
+  const LapTable* Table(Lane lane) const { return lanes[IndexOf(lane)]; }
 
   // The set-up time: lane 1's date line, else lane 2's.
   std::optional<LocalDateTime> SetUp() const;

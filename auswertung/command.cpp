@@ -99,9 +99,12 @@ double CheckedDecimal(const std::string& option, const std::string& typed, const
   return value;
 }
 
-void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help) {
-  AddNumberOption(sub, "--rennen", race, {1, std::numeric_limits<std::size_t>::max(), "1 bis zur Zahl der Rennen"},
-                  "N", help);
+void AddRaceOption(CLI::App& sub, RaceChoice& race, const std::string& help) {
+  const NumberRange range{1, std::numeric_limits<std::size_t>::max(), "1 bis zur Zahl der Rennen"};
+  AddCheckedOption(sub, "--rennen", "N", help, range.allowed,
+                   [&race, range](const std::string& option, const std::string& typed) {
+                     race = static_cast<std::size_t>(CheckedNumber(option, typed, range));
+                   });
 }
 
 void RefuseLogAsOutput(const std::string& option, const std::string& file, const LogPaths& logs) {

@@ -32,7 +32,7 @@ struct Invocation {
 };
 
 // Runs the command; returns the exit status. A LogFileError, a
-// WrongCall or an UnreadableLog thrown from here ends the program with its
+// WrongCall or a FileFault thrown from here ends the program with its
 // status and message.
 using CommandRun = std::function<int(const Invocation&)>;
 
@@ -101,7 +101,7 @@ inline CLI::Option* AddDecimalOption(CLI::App& sub, const std::string& names, do
 }
 
 // `--rennen N`: race numbers count from 1; the logs tell how far.
-void AddRaceOption(CLI::App& sub, std::size_t& race, const std::string& help);
+void AddRaceOption(CLI::App& sub, RaceChoice& race, const std::string& help);
 
 // A file output that is one of the logs (the same file, also through a
 // link) is refused: the companion never writes a log.

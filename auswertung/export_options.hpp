@@ -11,7 +11,7 @@
 namespace rundomat::auswertung {
 
 struct ExportOptions {
-  std::size_t race = 0;  // 0: every race
+  RaceChoice race;  // none: every race
   bool perRace = false;
   double minimumLap = 0;
 };

@@ -21,8 +21,8 @@ LogSource InFolder(const std::string& folder, const char* name) {
 
 [[noreturn]] void Unreadable(const LogSource& source, const analysis::LogFileError& e) {
   // "f1.rnd hat sich beim Lesen geändert" reads as a sentence, the others as "file: reason".
-  if (dynamic_cast<const analysis::LogFileChanged*>(&e)) throw UnreadableLog(source.label + " " + e.what());
-  throw UnreadableLog(source.label + ": " + e.what());
+  if (dynamic_cast<const analysis::LogFileChanged*>(&e)) throw FileFault(source.label + " " + e.what());
+  throw FileFault(source.label + ": " + e.what());
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap, co
       Unreadable(source, e);
     }
   }
-  if (missing[0] && missing[1]) throw UnreadableLog("keine Rundenprotokolle in " + paths_.folder);
+  if (missing[0] && missing[1]) throw FileFault("keine Rundenprotokolle in " + paths_.folder);
   for (std::size_t lane = 0; lane < 2; ++lane) {
     if (missing[lane]) {
       err << paths_.lanes[lane].label << ": Datei nicht gefunden, Bahn " << lane + 1 << " bleibt leer\n";
@@ -129,17 +129,16 @@ void LapLogs::ForEachRace(const RaceVisit& onRace, std::size_t first, std::size_
   } catch (const std::bad_alloc&) {
     // What a command gathers over all races (the names of bestzeiten) may
     // outgrow the memory there; the reading itself never does.
-    throw UnreadableLog("die Rennen der Dateien passen nicht in den freien Speicher");
+    throw FileFault("die Rennen der Dateien passen nicht in den freien Speicher");
   }
   // Read to the same bytes, a file gives the same tables unless it was written over.
   if (end.whole && end.races != raceCount_) {
     const std::size_t lane = end.tables[0] != tables_[0] ? 0 : 1;
-    throw UnreadableLog(paths_.lanes[lane].label + " hat sich beim Lesen geändert");
+    throw FileFault(paths_.lanes[lane].label + " hat sich beim Lesen geändert");
   }
 }
 
 void LapLogs::CheckNumber(std::size_t number) const {
-  if (number == 0) return;
   if (raceCount_ == 0) {
     throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht: die Dateien enthalten kein Rennen");
   }
@@ -170,25 +169,31 @@ std::vector<std::unique_ptr<SelectedRace>> LapLogs::AllRaces() const {
   return races;
 }
 
-void LapLogs::ForEachCovered(std::size_t number, const RaceVisit& onRace) const {
-  CheckNumber(number);
-  ForEachRace(onRace, number == 0 ? 1 : number, number);
+void LapLogs::ForEachCovered(const RaceChoice& choice, const RaceVisit& onRace) const {
+  if (!choice) {
+    ForEachRace(onRace);
+    return;
+  }
+  CheckNumber(*choice);
+  ForEachRace(onRace, *choice, *choice);
 }
 
-std::unique_ptr<SelectedRace> LapLogs::Select(std::size_t number) const {
-  CheckNumber(number);
+std::unique_ptr<SelectedRace> LapLogs::Select(const RaceChoice& choice) const {
+  if (choice) CheckNumber(*choice);
   if (raceCount_ == 0) return nullptr;
-  const std::size_t wanted = number == 0 ? raceCount_ : number;
+  const std::size_t wanted = choice.value_or(raceCount_);
   std::unique_ptr<SelectedRace> selected;
   ForEachRace([&](const analysis::Race& race) { selected = Kept(race); }, wanted, wanted);
   if (!selected) {
-    throw UnreadableLog(paths_.lanes[0].label + " hat sich beim Lesen geändert");
+    throw FileFault(paths_.lanes[0].label + " hat sich beim Lesen geändert");
   }
   return selected;
 }
 
-std::unique_ptr<LaneCursor> LapLogs::Rows(int lane, const analysis::LapTable& table) const {
-  return std::make_unique<LaneCursor>(paths_.lanes[static_cast<std::size_t>(lane - 1)], table);
+std::unique_ptr<LaneCursor> LapLogs::Rows(const analysis::Race& race, analysis::Lane lane) const {
+  const analysis::LapTable* table = race.Table(lane);
+  if (!table) return nullptr;
+  return std::make_unique<LaneCursor>(paths_.lanes[analysis::IndexOf(lane)], *table);
 }
 
 LaneCursor::LaneCursor(const LogSource& source, const analysis::LapTable& table) : label_(source.label) {

@@ -31,13 +31,19 @@ struct LogPaths {
 // ORDNER/f1.rnd and ORDNER/f2.rnd unless a file is named directly.
 LogPaths ResolvePaths(const std::string& folder, const std::string& f1, const std::string& f2);
 
-// A log that cannot be read: "label: reason".
-class UnreadableLog : public std::runtime_error {
+// A file that cannot be read (a log, the evening file) or written (an
+// output), or a reading beyond the free memory: "label: reason", exit 1.
+class FileFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 class LaneCursor;
+
+// Which race a call names with `--rennen N` (from 1), or none when the option
+// is not given and the command takes its default: the last race where it
+// shows one, every race where it writes them all.
+using RaceChoice = std::optional<std::size_t>;
 
 // One race read again, with its tables.
 struct SelectedRace {
@@ -51,7 +57,7 @@ using RaceVisit = std::function<void(const analysis::Race&)>;
 // again from the files as often as a command goes through them: what is kept
 // does not grow with the files, so a log of any size is read in the memory of
 // one table. A file of the folder that is not there is an empty lane, told
-// once on `err`; a folder with neither is an UnreadableLog. Rows under
+// once on `err`; a folder with neither is a FileFault. Rows under
 // `minimumLap` are double presses (analysis/double_presses.hpp). A command
 // that goes through the races once takes them from the first reading, as
 // `onRace` (a race and its tables live during its call only).
@@ -64,22 +70,23 @@ class LapLogs {
 
   // The races from `first` to `last` (1-based; 0: to the end), oldest first,
   // read again as the first reading saw them. A race and its tables live
-  // during its call only. A log that no longer reads so is an UnreadableLog.
+  // during its call only. A log that no longer reads so is a FileFault.
   void ForEachRace(const RaceVisit& onRace, std::size_t first = 1, std::size_t last = 0) const;
-  // WrongCall for `--rennen N` of a race that the logs do not have (0: all).
+  // WrongCall for `--rennen N` of a race that the logs do not have.
   void CheckNumber(std::size_t number) const;
-  // The races a call with `--rennen N` (0: all) covers, read again; WrongCall
+  // The chosen race, or every race when none is chosen, read again; WrongCall
   // for a race that the logs do not have.
-  void ForEachCovered(std::size_t number, const RaceVisit& onRace) const;
-  // Race N (1-based), or for 0 the last race (nullptr when there is none);
-  // WrongCall for a race that the logs do not have.
-  std::unique_ptr<SelectedRace> Select(std::size_t number) const;
+  void ForEachCovered(const RaceChoice& choice, const RaceVisit& onRace) const;
+  // The chosen race, or the last when none is chosen (nullptr when there is
+  // none); WrongCall for a race that the logs do not have.
+  std::unique_ptr<SelectedRace> Select(const RaceChoice& choice) const;
   // Every race, kept: for a command that needs all races at once, as the
   // races of one club evening; its memory grows with the tables.
   std::vector<std::unique_ptr<SelectedRace>> AllRaces() const;
-  // The rows of a table of lane 1 or 2, read again; a file that cannot be
-  // read or has changed since is an UnreadableLog naming it.
-  std::unique_ptr<LaneCursor> Rows(int lane, const analysis::LapTable& table) const;
+  // The rows of the race's table in the lane, read again (nullptr when the
+  // lane has none); a file that cannot be read or has changed since is a
+  // FileFault naming it.
+  std::unique_ptr<LaneCursor> Rows(const analysis::Race& race, analysis::Lane lane) const;
 
  private:
   struct WalkEnd {

@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   try {
     return Run(argc, argv);
-  } catch (const UnreadableLog& e) {
+  } catch (const FileFault& e) {
     std::cerr << kProgram << ": " << e.what() << '\n';
     return kExitUnreadable;
   } catch (const WrongCall& e) {

@@ -4,13 +4,12 @@
 
 namespace rundomat::auswertung {
 
-void ForEachLap(const LogPaths& paths, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap) {
-  for (int lane = 1; lane <= 2; ++lane) {
-    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
-    if (!table) continue;
-    LapRecord record{race.number, race.SetUp(), lane, NameText(table->name), {}, 0};
-    LaneCursor rows(paths.lanes[static_cast<std::size_t>(lane - 1)], *table);
-    while (const auto lap = rows.Next()) {
+void ForEachLap(const LapLogs& logs, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap) {
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const auto rows = logs.Rows(race, lane);
+    if (!rows) continue;
+    LapRecord record{race.number, race.SetUp(), analysis::NumberOf(lane), NameText(race.Table(lane)->name), {}, 0};
+    while (const auto lap = rows->Next()) {
       record.row = lap->row;
       record.joinedPresses = lap->joinedPresses;
       onLap(record);

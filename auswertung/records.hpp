@@ -26,7 +26,7 @@ struct LapRecord {
 
 // Every lap of the race, lane 1 before lane 2, read again from the files one
 // row at a time.
-void ForEachLap(const LogPaths& paths, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap);
+void ForEachLap(const LapLogs& logs, const analysis::Race& race, const std::function<void(const LapRecord&)>& onLap);
 
 struct LaneRecord {
   std::string name;  // UTF-8

@@ -41,7 +41,7 @@ EveningBoard::EveningBoard(const LogPaths& paths, EveningSource source, std::ost
   try {
     evening_ = ReadEvening(source_.path, source_.label);
   } catch (const EveningFileUnreadable& e) {
-    throw UnreadableLog(e.what());
+    throw FileFault(e.what());
   }
   Refresh();
 }

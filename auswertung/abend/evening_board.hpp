@@ -17,7 +17,7 @@ namespace rundomat::auswertung::abend {
 
 class EveningBoard {
  public:
-  // Reads the evening file: EveningFileError for a fault, UnreadableLog when
+  // Reads the evening file: EveningFileError for a fault, FileFault when
   // it cannot be read. A fault that appears later, while the evening is
   // driven, is told on `err` once and the last good reckoning stays.
   EveningBoard(const LogPaths& paths, EveningSource source, std::ostream& err);

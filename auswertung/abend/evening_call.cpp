@@ -27,7 +27,7 @@ int WithEvening(const Invocation& call, const std::string& named,
     for (const auto& race : kept) races.push_back(race->race);
     return show(evening, Reckon(evening, races, {call.paths.lanes[0].path, call.paths.lanes[1].path}));
   } catch (const EveningFileUnreadable& e) {
-    throw UnreadableLog(e.what());
+    throw FileFault(e.what());
   } catch (const EveningFileError& e) {
     call.err << e.what() << '\n';
     return kExitWrongCall;

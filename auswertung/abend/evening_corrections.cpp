@@ -23,7 +23,7 @@ EveningCorrections::EveningCorrections(const LapLogs& logs, const EveningChoice&
   try {
     evening_ = ReadEvening(source.path, source.label);
   } catch (const EveningFileUnreadable& e) {
-    throw UnreadableLog(e.what());
+    throw FileFault(e.what());
   }
   if (evening_->minimumLap <= 0) evening_->minimumLap = minimumLap;
   // The evening's races are few: they are kept for the reckoning.
@@ -71,7 +71,7 @@ void ForEachLap(const LapLogs& logs, const EveningCorrections& corrections, cons
                 const std::function<void(const LapRecord&)>& onLap) {
   const CorrectedRace* corrected = corrections.Of(race.number);
   if (!corrected) {
-    auswertung::ForEachLap(logs.Paths(), race, onLap);
+    auswertung::ForEachLap(logs, race, onLap);
     return;
   }
   for (int lane = 1; lane <= 2; ++lane) {

@@ -28,7 +28,7 @@ class EveningCorrections {
  public:
   // Reads the evening file when there is one to apply. `minimumLap` of the
   // call stands for the evening's own when the file gives none.
-  // EveningFileError for a fault of the file; UnreadableLog when the file
+  // EveningFileError for a fault of the file; FileFault when the file
   // --abend names cannot be read.
   EveningCorrections(const LapLogs& logs, const EveningChoice& choice, double minimumLap);
 

@@ -40,7 +40,7 @@ void FromLogs(const LapLogs& logs, const analysis::Race& race, CountedRace& out)
     counted.result = table->LapsDriven();
     counted.bestLap = record.lanes[static_cast<std::size_t>(lane - 1)]->bestLap;
     counted.meanLap = record.lanes[static_cast<std::size_t>(lane - 1)]->meanLap;
-    const auto rows = logs.Rows(lane, *table);
+    const auto rows = logs.Rows(race, analysis::kLanes[static_cast<std::size_t>(lane - 1)]);
     std::uint64_t shown = 0;
     while (const auto lap = rows->Next()) {
       CountedLap l;
@@ -133,9 +133,9 @@ CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corr
 }
 
 std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCorrections& corrections,
-                                    std::size_t race, bool all) {
+                                    const RaceChoice& race, bool all) {
   std::vector<CountedRace> out;
-  const bool evening = race == 0 && !all && corrections.Active();
+  const bool evening = !race && !all && corrections.Active();
   logs.ForEachCovered(race, [&](const analysis::Race& r) {
     if (!evening || corrections.Of(r.number)) out.push_back(CountRace(logs, corrections, r));
   });

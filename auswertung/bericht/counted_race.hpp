@@ -68,7 +68,7 @@ CountedRace CountRace(const LapLogs& logs, const abend::EveningCorrections& corr
 // The races that bericht and xlsx show: race N; else with an evening file
 // the evening's races unless `all`; else every race of the logs.
 std::vector<CountedRace> CountRaces(const LapLogs& logs, const abend::EveningCorrections& corrections,
-                                    std::size_t race, bool all);
+                                    const RaceChoice& race, bool all);
 
 // A driver's laps over races: the best and mean on each lane, and the
 // statistics of all the driver's counted laps, whose best three in a row are

@@ -44,7 +44,7 @@ void SetFontOptions(cairo_t* context) {
 
 }  // namespace
 
-ChartCanvas::ChartCanvas(cairo_t* borrowed) : format_(ChartFormat::Pdf), owned_(false), context_(borrowed) {
+ChartCanvas::ChartCanvas(cairo_t* borrowed) : format_(ChartFormat::kPdf), owned_(false), context_(borrowed) {
   regular_ = LoadFont(kRegularFont);
   bold_ = LoadFont(kBoldFont);
   SetFontOptions(context_);
@@ -60,13 +60,13 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
     throw ChartError(CannotWrite(path));
   }
   switch (format) {
-    case ChartFormat::Png:
+    case ChartFormat::kPng:
       surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
       break;
-    case ChartFormat::Svg:
+    case ChartFormat::kSvg:
       surface_ = cairo_svg_surface_create_for_stream(&ChartCanvas::Write, this, size.width, size.height);
       break;
-    case ChartFormat::Pdf:
+    case ChartFormat::kPdf:
       surface_ = cairo_pdf_surface_create_for_stream(&ChartCanvas::Write, this, size.width, size.height);
       break;
   }
@@ -95,7 +95,7 @@ void ChartCanvas::Finish() {
     throw ChartError("Das Diagramm " + path_.string() + " kann nicht gezeichnet werden: " +
                      cairo_status_to_string(cairo_status(context_)));
   }
-  if (format_ == ChartFormat::Png) {
+  if (format_ == ChartFormat::kPng) {
     cairo_surface_flush(surface_);
     cairo_surface_write_to_png_stream(surface_, &ChartCanvas::Write, this);
   }

@@ -90,13 +90,13 @@ std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == ".png") {
-    return ChartFormat::Png;
+    return ChartFormat::kPng;
   }
   if (extension == ".svg") {
-    return ChartFormat::Svg;
+    return ChartFormat::kSvg;
   }
   if (extension == ".pdf") {
-    return ChartFormat::Pdf;
+    return ChartFormat::kPdf;
   }
   return std::nullopt;
 }

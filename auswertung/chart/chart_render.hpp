@@ -11,7 +11,7 @@
 
 namespace rundomat::auswertung::chart {
 
-enum class ChartFormat { Png, Svg, Pdf };
+enum class ChartFormat { kPng, kSvg, kPdf };
 
 // By the file's extension, in any letter case: .png, .svg, .pdf.
 std::optional<ChartFormat> ChartFormatOf(const std::filesystem::path& path);

@@ -10,7 +10,7 @@
 namespace rundomat::auswertung::chart {
 namespace {
 
-enum class Align { Left, Centre, Right };
+enum class Align { kLeft, kCentre, kRight };
 
 struct Box {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -82,9 +82,9 @@ class Painter {
  private:
   // Where the text begins when it is aligned at `x`.
   double Left(const std::string& text, double x, Align align) const {
-    if (align == Align::Left) return x;
+    if (align == Align::kLeft) return x;
     const double width = Width(text);
-    return align == Align::Centre ? x - width / 2 : x - width;
+    return align == Align::kCentre ? x - width / 2 : x - width;
   }
 
   ChartCanvas& canvas_;
@@ -139,7 +139,7 @@ class Plot {
     // Without a value an axis would show a scale that nothing set.
     if (AllValues(content_).empty()) {
       p_.Font(kLegendSize);
-      p_.Text(content_.emptyText, size_.width / 2.0, (top + size_.height) / 2, style_.text, Align::Centre);
+      p_.Text(content_.emptyText, size_.width / 2.0, (top + size_.height) / 2, style_.text, Align::kCentre);
       return;
     }
     Layout(top);
@@ -194,12 +194,12 @@ class Plot {
     // A chart under a heading of its own, in a report, goes without title and date.
     if (!content_.title.empty()) {
       p_.Font(kTitleSize, true);
-      p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), style_.text, Align::Left);
+      p_.Text(p_.Fit(content_.title, room), p_.S(kMargin), y + p_.Ascent(), style_.text, Align::kLeft);
       y += p_.LineHeight();
     }
     if (!content_.dateText.empty()) {
       p_.Font(kDateSize);
-      p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), style_.axis, Align::Left);
+      p_.Text(content_.dateText, p_.S(kMargin), y + p_.Ascent(), style_.axis, Align::kLeft);
       y += p_.LineHeight() + p_.S(8);
     }
     return DrawLegend(y);
@@ -235,13 +235,13 @@ class Plot {
       cairo_set_dash(cr_, nullptr, 0, 0);
       Dot(series, at + sample / 2, baseline - middle, p_.S(4.5));
       cairo_fill(cr_);
-      p_.Text(legend, at + sample + p_.S(8), baseline, series.colour, Align::Left);
+      p_.Text(legend, at + sample + p_.S(8), baseline, series.colour, Align::kLeft);
     }
     if (!content_.markLegend.empty()) {
       const double at = place(sample + p_.S(8) + p_.Width(content_.markLegend));
       const double baseline = y + p_.Ascent();
       DrawRing(at + sample / 2, baseline - middle);
-      p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, style_.text, Align::Left);
+      p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, style_.text, Align::kLeft);
     }
     return y + rowHeight + p_.S(10);
   }
@@ -302,7 +302,7 @@ class Plot {
     const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
     for (const double value : YTicks()) {
       p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
-              style_.text, Align::Right);
+              style_.text, Align::kRight);
     }
     if (Categorical()) {
       DrawCategoryTicks(tickBaseline);
@@ -313,11 +313,11 @@ class Plot {
     }
     p_.Font(kAxisTitleSize);
     p_.Text(content_.xTitle, (box_.left + box_.right) / 2, lastTickBaseline + tickLine * 0.3 + p_.LineHeight(),
-            style_.text, Align::Centre);
+            style_.text, Align::kCentre);
     cairo_save(cr_);
     cairo_translate(cr_, p_.S(kMargin) + p_.Ascent(), (box_.top + box_.bottom) / 2);
     cairo_rotate(cr_, -std::numbers::pi / 2);
-    p_.Text(content_.yTitle, 0, 0, style_.text, Align::Centre);
+    p_.Text(content_.yTitle, 0, 0, style_.text, Align::kCentre);
     cairo_restore(cr_);
   }
 
@@ -325,7 +325,7 @@ class Plot {
   void TickText(const std::string& text, double x, double baseline, Rgb colour) {
     const double half = p_.Width(text) / 2;
     x = std::clamp(x, p_.S(4) + half, std::max(p_.S(4) + half, size_.width - p_.S(4) - half));
-    p_.Text(text, x, baseline, colour, Align::Centre);
+    p_.Text(text, x, baseline, colour, Align::kCentre);
   }
 
   // Every race gets a tick; its text only where there is room: every k-th, k a whole
@@ -421,7 +421,7 @@ class Plot {
       const bool roomRight = x + p_.S(11) + p_.Width(text) < box_.right - p_.S(4);
       const double baseline = above ? box_.top + p_.S(4) + p_.Ascent() : box_.bottom - p_.S(8);
       p_.Label(text, roomRight ? x + p_.S(11) : x - p_.S(11), baseline, series.colour,
-               roomRight ? Align::Left : Align::Right);
+               roomRight ? Align::kLeft : Align::kRight);
     }
   }
 
@@ -467,7 +467,7 @@ class Plot {
     const bool roomAbove = y - p_.S(10) - p_.LineHeight() > box_.top;
     const double baseline = roomAbove ? y - p_.S(10) : y + p_.S(10) + p_.Ascent();
     p_.Label(text, roomRight ? x + p_.S(10) : x - p_.S(10), baseline, style_.text,
-             roomRight ? Align::Left : Align::Right);
+             roomRight ? Align::kLeft : Align::kRight);
   }
 };
 

@@ -21,7 +21,7 @@ namespace {
 enum class ReportFormat { kPdf, kHtml };
 
 struct BerichtOptions {
-  std::size_t race = 0;  // 0: the evening's races, or all
+  RaceChoice race;  // none: the evening's races, or all
   bool all = false;
   std::string file;
   ReportFormat format = ReportFormat::kPdf;

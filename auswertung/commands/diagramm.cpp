@@ -19,7 +19,7 @@ namespace rundomat::auswertung {
 namespace {
 
 struct DiagrammOptions {
-  std::size_t race = 0;  // 0: the last
+  RaceChoice race;  // none: the last
   std::string name;
   std::string file;
   chart::ChartSize size;
@@ -46,12 +46,14 @@ std::string ShortDate(const analysis::LocalDateTime& date) {
 std::string DateOnly(const analysis::LocalDateTime& date) { return date.GermanText().substr(0, 10); }
 
 // Every row of the lane's table, the best one (the race program's `bestLap`) marked.
-chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::LapTable& table, int lane) {
+chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::Race& race, analysis::Lane lane) {
+  const analysis::LapTable& table = *race.Table(lane);
+  const int number = analysis::NumberOf(lane);
   chart::LapSeries series;
-  series.name = LaneName(table, lane);
-  series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
-  series.lane = lane;
-  const auto rows = logs.Rows(lane, table);
+  series.name = LaneName(table, number);
+  series.colour = number == 1 ? chart::kLane1Colour : chart::kLane2Colour;
+  series.lane = number;
+  const auto rows = logs.Rows(race, lane);
   std::uint64_t row = 0;
   while (const auto lap = rows->Next()) {
     const chart::LapPoint point{static_cast<int>(lap->row.lap.value), lap->row.lapTime.value};
@@ -83,7 +85,7 @@ chart::RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrecti
     const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
     if (!table) continue;
     data.series.push_back(corrected ? CorrectedSeries(corrected->lanes[static_cast<std::size_t>(lane - 1)], *table, lane)
-                                     : LaneSeries(logs, *table, lane));
+                                     : LaneSeries(logs, race, analysis::kLanes[static_cast<std::size_t>(lane - 1)]));
     names += (names.empty() ? "" : " gegen ") + data.series.back().name;
   }
   data.title = "Rennen " + std::to_string(race.number) + ": " + names;
@@ -145,7 +147,7 @@ chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrecti
 }
 
 int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
-  if (!options.name.empty() && options.race != 0) {
+  if (!options.name.empty() && options.race) {
     throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
   }
   RefuseLogAsOutput("-o", options.file, call.paths);

@@ -1,108 +1,19 @@
-// json: the same records as csv, as a JSON array. Each record is made by the
-// JSON library; the array around them is written record by record, so the
-// laps of a log of any length never have to be held at once.
-
-#include <nlohmann/json.hpp>
+// json [--rennen N] [--je-rennen] [--mindestrunde S] [--abend DATEI|--roh]:
+// the laps or races as JSON (commands/json_output.hpp).
 
 #include <memory>
-#include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
-#include "auswertung/bericht/counted_race.hpp"
 #include "auswertung/command.hpp"
+#include "auswertung/commands/json_output.hpp"
 #include "auswertung/export_options.hpp"
-#include "auswertung/json_numbers.hpp"
-#include "auswertung/records.hpp"
 
 namespace rundomat::auswertung {
 namespace {
 
-// Keys in the order of the record, as csv writes its columns.
-using json = nlohmann::ordered_json;
-
-class JsonArray {
- public:
-  explicit JsonArray(std::ostream& out) : out_(out) {}
-  ~JsonArray() { out_ << (first_ ? "[]\n" : "\n]\n"); }
-  JsonArray(const JsonArray&) = delete;
-  JsonArray& operator=(const JsonArray&) = delete;
-
-  void Add(const json& record) {
-    out_ << (first_ ? "[\n  " : ",\n  ") << record.dump();
-    first_ = false;
-  }
-
- private:
-  std::ostream& out_;
-  bool first_ = true;
-};
-
-json DateValue(const std::optional<analysis::LocalDateTime>& setUp) {
-  return setUp ? json(setUp->IsoText()) : json(nullptr);
-}
-
 struct JsonOptions : ExportOptions {
   abend::EveningChoice evening;
 };
-
-void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
-               std::ostream& out) {
-  JsonArray array(out);
-  // The fields of one table's laps are made once; each lap only sets its
-  // numbers, which spares a million records their allocations.
-  json record;
-  std::pair<std::size_t, int> recordOf{0, 0};
-  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
-    abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
-    if (recordOf != std::pair{lap.race, lap.lane}) {
-      record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)}, {"bahn", lap.lane}, {"name", lap.name},
-                {"runde", 0}, {"rundenzeit", 0.0}, {"zwischenzeit", 0.0}};
-      if (options.minimumLap > 0) record["doppeldruecke"] = 0;
-      if (corrections.Active()) record["korrigiert"] = false;
-      recordOf = {lap.race, lap.lane};
-    }
-    record["runde"] = JsonCount<json>(lap.row.lap.value);
-    record["rundenzeit"] = Thousandths(lap.row.lapTime.value);
-    record["zwischenzeit"] = Thousandths(lap.row.split.value);
-    if (options.minimumLap > 0) record["doppeldruecke"] = lap.joinedPresses;
-    if (corrections.Active()) record["korrigiert"] = lap.korrigiert;
-    array.Add(record);
-    });
-  });
-}
-
-void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& corrections, const JsonOptions& options,
-                std::ostream& out) {
-  JsonArray array(out);
-  logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
-    const RaceRecord record = abend::SummaryOf(corrections, race);
-    const CountedRace counted = CountRace(logs, corrections, race);
-    json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
-    for (std::size_t i = 0; i < 2; ++i) {
-      const auto& lane = record.lanes[i];
-      // The statistics over the counted laps, "statistik_runden" of them.
-      const analysis::LapStatistics s = counted.lanes[i].Statistics();
-      entry["bahn" + std::to_string(i + 1)] =
-          lane ? json{{"name", lane->name},
-                      {"runden", JsonCount<json>(lane->laps)},
-                      {"beste", JsonSeconds<json>(lane->bestLap)},
-                      {"mittel", JsonSeconds<json>(lane->meanLap)},
-                      {"median", JsonSeconds<json>(s.median)},
-                      {"streuung", JsonSeconds<json>(s.spread)},
-                      {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
-                      {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
-                      {"statistik_runden", s.laps},
-                      {"abgebrochen", lane->abgebrochen}}
-               : json(nullptr);
-    }
-    entry["vorn"] = record.leader == 0 ? json(nullptr) : json(record.leader);
-    entry["abgebrochen"] = record.abgebrochen;
-    entry["uebersprungen"] = record.skippedLines;
-    if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;
-    if (corrections.Active()) entry["korrigiert"] = record.korrigiert;
-    array.Add(entry);
-  });
-}
 
 CommandRun SetUpJson(CLI::App& sub) {
   auto options = std::make_shared<JsonOptions>();
@@ -112,18 +23,13 @@ CommandRun SetUpJson(CLI::App& sub) {
     return abend::TellingEveningFaults(call, [&] {
       const LapLogs logs(call.paths, call.err, options->minimumLap);
       const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
-      if (options->perRace) {
-        WriteRaces(logs, corrections, *options, call.out);
-      } else {
-        WriteLaps(logs, corrections, *options, call.out);
-      }
+      WriteJson(logs, corrections, *options, call.out);
       return kExitOk;
     });
   };
 }
 
-[[maybe_unused]] const bool kRegistered =
-    RegisterCommand({"json", "die Runden (oder Rennen) als JSON", SetUpJson});
+[[maybe_unused]] const bool kRegistered = RegisterCommand({"json", "die Runden (oder Rennen) als JSON", SetUpJson});
 
 }  // namespace
 }  // namespace rundomat::auswertung

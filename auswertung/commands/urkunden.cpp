@@ -33,7 +33,7 @@ int RunUrkunden(const UrkundenOptions& options, const Invocation& call) {
     std::ostringstream text;
     text << in.rdbuf();
     if (!in || std::filesystem::is_directory(options.svgTemplate)) {
-      throw UnreadableLog(options.svgTemplate + ": Vorlage nicht lesbar");
+      throw FileFault(options.svgTemplate + ": Vorlage nicht lesbar");
     }
     svg = text.str();
   }

@@ -16,7 +16,7 @@ namespace rundomat::auswertung {
 namespace {
 
 struct XlsxOptions {
-  std::size_t race = 0;
+  RaceChoice race;  // none: the evening's races, or all
   bool all = false;
   std::string file;
   double minimumLap = 0;
