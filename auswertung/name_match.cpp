@@ -1,5 +1,7 @@
 #include "auswertung/name_match.hpp"
 
+#include "platform/cp437.hpp"
+
 namespace rundomat::auswertung {
 namespace {
 
@@ -14,50 +16,15 @@ char32_t Small(char32_t c) {
   return c;
 }
 
-void Append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The next character of UTF-8 text; a byte that starts none stands for itself as U+FFFD.
-char32_t Next(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return kBadByte;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return kBadByte;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  return c;
-}
-
 }  // namespace
 
 std::string FoldedName(std::string_view utf8) {
   std::string out;
-  for (std::size_t at = 0; at < utf8.size();) Append(out, Small(Next(utf8, at)));
+  while (!utf8.empty()) {
+    const Utf8Step step = DecodeUtf8(utf8);
+    AppendUtf8(out, Small(step.codePoint.value_or(kBadByte)));
+    utf8.remove_prefix(step.used);
+  }
   return out;
 }
 
