@@ -46,12 +46,12 @@ int Bridge::Run(int signals) {
     if (serial_.fd() >= 0) fds.push_back({serial_.fd(), POLLIN, 0});
     const std::size_t ownFds = fds.size();
     target_.Watch(fds);
-    const int ready = poll(fds.data(), fds.size(), serial_.fd() >= 0 ? -1 : kReopenMillis);
+    const int ready = poll(fds.data(), fds.size(), serial_.fd() >= 0 ? -1 : MillisToReopen());
     if (ready < 0 && errno != EINTR) {
       Tell(std::string("poll: ") + std::strerror(errno));
       return kExitFault;
     }
-    if (serial_.fd() < 0) TryReopen();
+    if (serial_.fd() < 0 && MillisToReopen() == 0) TryReopen();
     if (ready <= 0) continue;
     // The sensor first: its keys are the ones that are timed.
     if (ownFds > 1 && fds[1].revents != 0) ReadSerial();
@@ -80,20 +80,21 @@ void Bridge::ReadSerial() {
     case SerialSource::Read::Nothing: return;
     case SerialSource::Read::Gone:
       lines_.Drop();
+      nextReopenMicros_ = Micros(CLOCK_MONOTONIC) + kReopenMillis * 1000;
       Tell("der Sensor an " + serial_.path() + " ist getrennt; sobald er wieder da ist, zählt er weiter");
       return;
     case SerialSource::Read::Data: break;
   }
   const std::int64_t host = Micros(CLOCK_MONOTONIC);
   const std::int64_t wall = Micros(CLOCK_REALTIME);
-  lines_.Feed(bytes, [&](std::string_view line) { OnLine(line, host, wall); });
+  lines_.Feed(bytes, [&](std::string_view line, bool overlong) { OnLine(line, overlong, host, wall); });
 }
 
-void Bridge::OnLine(std::string_view line, std::int64_t hostMicros, std::int64_t wallMicros) {
-  const auto signal = ParseSensorLine(line);
+void Bridge::OnLine(std::string_view line, bool overlong, std::int64_t hostMicros, std::int64_t wallMicros) {
+  const auto signal = overlong ? std::nullopt : ParseSensorLine(line);
   if (!signal) {
     if (unknownLines_++ == 0) {
-      Tell("vom Sensor eine Zeile, die kein Signal ist: \"" + Printable(line) +
+      Tell("vom Sensor eine Zeile, die kein Signal ist: \"" + Printable(line) + (overlong ? "…" : "") +
            "\" (Baudrate falsch?); weitere werden nur gezählt");
     }
     return;
@@ -119,7 +120,14 @@ void Bridge::TellVerdict(int lane, const Verdict& verdict) {
   }
 }
 
+int Bridge::MillisToReopen() const {
+  const std::int64_t left = nextReopenMicros_ - Micros(CLOCK_MONOTONIC);
+  return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+}
+
+// On a steady interval, not at each key the operator types meanwhile.
 void Bridge::TryReopen() {
+  nextReopenMicros_ = Micros(CLOCK_MONOTONIC) + kReopenMillis * 1000;
   if (serial_.Open().empty()) Tell("der Sensor an " + serial_.path() + " ist wieder verbunden");
 }
 

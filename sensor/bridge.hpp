@@ -24,8 +24,9 @@ class Bridge {
 
  private:
   void ReadSerial();
-  void OnLine(std::string_view line, std::int64_t hostMicros, std::int64_t wallMicros);
+  void OnLine(std::string_view line, bool overlong, std::int64_t hostMicros, std::int64_t wallMicros);
   void TellVerdict(int lane, const Verdict& verdict);
+  int MillisToReopen() const;
   void TryReopen();
   int Finish(int status) const;
 
@@ -36,6 +37,7 @@ class Bridge {
   KeyTarget& target_;
   LineSplitter lines_;
   DeviceClock deviceClock_;
+  std::int64_t nextReopenMicros_ = 0;  // monotonic, while the device is away
   long unknownLines_ = 0;
   bool recordFailed_ = false;
 };

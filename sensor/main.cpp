@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,12 +76,18 @@ void GermanLabels(CLI::App& app) {
 // The ending signals, the child's end and the terminal's new size come
 // through one descriptor of the bridge's loop; the program it starts gets
 // the mask and dispositions of before.
+// -1 when either call fails, told on stderr.
 int SignalDescriptor() {
   sigset_t set;
   sigemptyset(&set);
   for (const int s : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) {
+    Tell(std::string("die Signale lassen sich nicht sperren: ") + std::strerror(errno));
+    return -1;
+  }
+  const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) Tell(std::string("die Signale lassen sich nicht empfangen: ") + std::strerror(errno));
+  return fd;
 }
 
 std::unique_ptr<KeyTarget> MakeTarget(const Options& o, std::string& error) {
@@ -148,6 +156,7 @@ int Run(int argc, char** argv) {
   // A reader of the bridge's output that went away is no reason to end it.
   std::signal(SIGPIPE, SIG_IGN);
   const int signals = SignalDescriptor();
+  if (signals < 0) return kExitFault;
   std::string error;
   const std::unique_ptr<KeyTarget> target = MakeTarget(o, error);
   if (!target) {

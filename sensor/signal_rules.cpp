@@ -4,7 +4,6 @@ namespace rundomat::sensor {
 namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
-constexpr std::int64_t kStampRange = std::int64_t{1} << 32;
 
 }  // namespace
 
@@ -14,9 +13,17 @@ std::int64_t MicrosBetween(const Moment& earlier, const Moment& later) {
 }
 
 std::int64_t DeviceClock::Extend(std::uint32_t stamp) {
-  if (last_ && stamp < *last_) ++wraps_;
-  last_ = stamp;
-  return wraps_ * kStampRange + stamp;
+  if (!last_) {
+    last_ = stamp;
+    return stamp;
+  }
+  // The step modulo the range, read as signed: within half the range either way.
+  const auto step = static_cast<std::int32_t>(stamp - static_cast<std::uint32_t>(*last_));
+  const std::int64_t extended = *last_ + step;
+  // A late signal does not move the clock back, so the next stamp is placed
+  // against the latest one seen.
+  if (extended > *last_) last_ = extended;
+  return extended;
 }
 
 bool SignalRules::TooMany(const Lane& lane, const Moment& moment) const {

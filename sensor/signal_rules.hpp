@@ -21,15 +21,18 @@ struct Moment {
 // stamp, on the bridge's otherwise.
 std::int64_t MicrosBetween(const Moment& earlier, const Moment& later);
 
-// A device's microsecond counter of 32 bits runs over after 71.6 minutes: a
-// stamp below the one before is taken as the counter having wrapped.
+// A device's microsecond counter of 32 bits runs over after 71.6 minutes.
+// Each stamp is placed nearest the one before: a drop of more than half the
+// counter's range is the counter having wrapped, a smaller step back is a
+// signal that came late (the board sends lane 1 before lane 2, so a lane 2
+// crossing a little earlier arrives after lane 1's), and a rise of more than
+// half the range is such a late signal from before a wrap.
 class DeviceClock {
  public:
   std::int64_t Extend(std::uint32_t stamp);
 
  private:
-  std::optional<std::uint32_t> last_;
-  std::int64_t wraps_ = 0;
+  std::optional<std::int64_t> last_;
 };
 
 enum class Outcome {

@@ -122,25 +122,55 @@ TEST(SignalRules, TellsTheTimeSinceTheLanesLastLap) {
   EXPECT_EQ(rules.Judge(1, {1400 * kMs, {}}).sinceLastLapMicros, 50 * kMs);
 }
 
-TEST(DeviceClock, TakesAStampBelowTheLastAsWrapped) {
-  DeviceClock clock;
+TEST(DeviceClock, PlacesEachStampNearestTheOneBefore) {
   const std::int64_t range = std::int64_t{1} << 32;
-  EXPECT_EQ(clock.Extend(4294000000u), 4294000000);
-  EXPECT_EQ(clock.Extend(4294967295u), 4294967295);
-  EXPECT_EQ(clock.Extend(500000u), range + 500000);
-  EXPECT_EQ(clock.Extend(500000u), range + 500000);
-  EXPECT_EQ(clock.Extend(3u), 2 * range + 3);
+  struct Case {
+    std::string name;
+    std::vector<std::uint32_t> stamps;
+    std::vector<std::int64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"wraps", {4294000000u, 4294967295u, 500000u, 500000u, 2147983647u, 3u},
+       {4294000000, 4294967295, range + 500000, range + 500000, range + 2147983647, 2 * range + 3}},
+      // Lane 2 crossed 0.5 ms before lane 1 but its line came after: a step
+      // back, not 71.6 minutes on.
+      {"late line", {5000000u, 4999500u, 5200000u}, {5000000, 4999500, 5200000}},
+      // The same around the wrap, both ways.
+      {"late line across the wrap", {4294967000u, 100u, 4294967200u, 300u},
+       {4294967000, range + 100, 4294967200, range + 300}},
+  };
+  for (const Case& c : cases) {
+    DeviceClock clock;
+    std::vector<std::int64_t> got;
+    for (const std::uint32_t stamp : c.stamps) got.push_back(clock.Extend(stamp));
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
 }
 
-TEST(DeviceClock, SpacesAHoldOffAcrossTheWrap) {
-  DeviceClock clock;
-  SignalRules rules({1000 * kMs, 20, 2000 * kMs});
-  const auto judge = [&](std::int64_t hostMs, std::uint32_t stamp) {
-    return rules.Judge(2, {hostMs * kMs, clock.Extend(stamp)}).outcome;
+// The device's stamps through its clock into the rules, as the bridge has them.
+TEST(DeviceClock, SpacesTheHoldOffOnTheDevicesTime) {
+  struct Signal {
+    int lane;
+    std::uint32_t stamp;
+    Outcome expected;
   };
-  EXPECT_EQ(judge(0, 4294767295u), Outcome::Lap);   // 0.2 s before the wrap
-  EXPECT_EQ(judge(300, 100000u), Outcome::HoldOff);  // 0.3 s later, past it
-  EXPECT_EQ(judge(1100, 900000u), Outcome::Lap);
+  const std::vector<std::pair<std::string, std::vector<Signal>>> cases = {
+      {"across the wrap",
+       {{2, 4294767295u, Outcome::Lap}, {2, 100000u, Outcome::HoldOff}, {2, 900000u, Outcome::Lap}}},
+      {"lane 2 a little earlier, its line after lane 1's",
+       {{1, 5000000u, Outcome::Lap}, {2, 4999500u, Outcome::Lap}, {1, 5200000u, Outcome::HoldOff},
+        {2, 5999600u, Outcome::Lap}, {1, 6000000u, Outcome::Lap}}},
+  };
+  for (const auto& [name, signals] : cases) {
+    DeviceClock clock;
+    SignalRules rules({1000 * kMs, 20, 2000 * kMs});
+    std::int64_t hostMs = 0;
+    for (const Signal& s : signals) {
+      EXPECT_EQ(rules.Judge(s.lane, {hostMs * kMs, clock.Extend(s.stamp)}).outcome, s.expected)
+          << name << ", stamp " << s.stamp;
+      hostMs += 300;
+    }
+  }
 }
 
 TEST(SensorLine, ReadsLaneAndStamp) {
@@ -170,16 +200,20 @@ TEST(SensorLine, ReadsLaneAndStamp) {
 TEST(LineSplitter, EndsLinesAtLfAndCrLfWhateverThePieces) {
   LineSplitter splitter;
   std::vector<std::string> lines;
-  const auto keep = [&](std::string_view l) { lines.emplace_back(l); };
-  const std::vector<std::string> pieces = {"1\r", "\n2 12", "34\n\n", "1\r\n" + std::string(200, 'x') + "\n2\n"};
+  const auto keep = [&](std::string_view l, bool overlong) { lines.push_back(std::string(l) + (overlong ? "+" : "")); };
+  const std::string longest(LineSplitter::kLongestKept, 'x');
+  const std::vector<std::string> pieces = {"1\r", "\n2 12", "34\n\n", "1\r\n" + std::string(200, 'x') + "\n2\n",
+                                           // Its start is a lane; the whole is no line of the protocol.
+                                           "1" + std::string(90, ' ') + "junk\r\n", longest + "\n"};
   for (const std::string& piece : pieces) {
     splitter.Feed(piece, keep);
   }
   splitter.Feed("1", keep);
   splitter.Drop();  // the device went away in the middle of a line
   splitter.Feed("2\n", keep);
-  const std::vector<std::string> expected = {"1", "2 1234", "", "1", std::string(LineSplitter::kLongestKept, 'x'),
-                                             "2", "2"};
+  const std::vector<std::string> expected = {
+      "1", "2 1234", "", "1", longest + "+", "2", "1" + std::string(LineSplitter::kLongestKept - 1, ' ') + "+",
+      longest, "2"};
   EXPECT_EQ(lines, expected);
 }
 
