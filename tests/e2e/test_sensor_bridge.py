@@ -8,6 +8,7 @@ SIGTERM and the exit statuses."""
 
 import os
 import re
+import resource
 import signal
 import subprocess
 import time
@@ -44,6 +45,16 @@ def wait_laps(term, key, count):
     term.wait_for(lambda: race.laps_shown(term, key) == count, f"lap {count} of {key!r} on the board")
 
 
+def start_race(term):
+    """The countdown ended; returns when the race clock runs, with the moment
+    "...los!!!" showed, when the race program reads its start."""
+    race.end_countdown(term)
+    term.wait_for(lambda: term.text_at(race.CALL_ROW, race.CALL_COLUMN, 9) == "...los!!!", "'...los!!!'", 15)
+    started = time.time()
+    term.wait_for(lambda: (race.race_clock(term) or 0) > 0, "the race clock running", 15)
+    return started
+
+
 def pause_until(moment):
     """The sensor's spacing is what is checked: lines go at set moments."""
     time.sleep(max(0.0, moment - time.time()))
@@ -53,7 +64,7 @@ def test_lines_become_laps_with_the_race_programs_times_and_the_record_tells_eac
     record = tmp_path / "sensor.log"
     term = bridge(terminal, tmp_path, device, "--sperre", "0.5", "--protokoll", record)
     race.answer_dialogue(term, ("Anna", "Bert"))
-    race.start_race(term)
+    started = start_race(term)
     sent = {"g": [], "G": []}
 
     t0 = device.send("1")
@@ -104,7 +115,7 @@ def test_lines_become_laps_with_the_race_programs_times_and_the_record_tells_eac
         # left with "b".
         rows = lap_row_fields(tmp_path / log)[0]
         assert [int(r[0]) for r in rows] == list(range(1, len(sent[key]) + 1)), f"{log}: {rows}"
-        assert rows_fit_moments(rows, sent[key], KEY_WITHIN), f"{log}: {rows} for lines sent at {sent[key]}"
+        assert rows_fit_moments(rows, started, sent[key], KEY_WITHIN), f"{log}: {rows} for lines sent at {sent[key]}"
 
     lines = record.read_text(encoding="utf-8").splitlines()
     fields = [RECORD_ROW.match(line) for line in lines]
@@ -133,7 +144,7 @@ def test_an_unplugged_sensor_is_found_again_and_the_keyboard_works_meanwhile(ter
     device.plug()
     term.wait_state(lambda: "wieder verbunden" in term.said(), "the sensor found again")
     pause_until(first + 0.4)  # the lane's hold-off over
-    device.send("READY", "1", "x")
+    device.send("READY", "1" + " " * 90 + "junk", "1", "x")  # an overlong line starting like lane 1's
     wait_laps(term, "g", 2)
 
     os.kill(term.process.pid, signal.SIGTERM)
@@ -145,7 +156,7 @@ def test_an_unplugged_sensor_is_found_again_and_the_keyboard_works_meanwhile(ter
         f"rundomat-sensor: der Sensor an {path} ist wieder verbunden",
         'rundomat-sensor: vom Sensor eine Zeile, die kein Signal ist: "READY" (Baudrate falsch?); weitere werden '
         "nur gezählt",
-        "rundomat-sensor: 2 Zeilen vom Sensor ohne Signal übergangen",
+        "rundomat-sensor: 3 Zeilen vom Sensor ohne Signal übergangen",
     ]
     assert [len(lap_row_fields(tmp_path / log)[0]) for log in ("f1.rnd", "f2.rnd")] == [2, 1]
 
@@ -190,6 +201,12 @@ def test_faults_at_the_start_and_the_programs_status(tmp_path, device):
     done = subprocess.run([sensor, "--seriell", dev, "--", "sh", "-c", "echo aus dem Terminal"],
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
     assert done.stdout == b"aus dem Terminal\r\n"
+
+    # Room for the serial line's descriptor but not for the signals' one.
+    done = subprocess.run([sensor, "--seriell", dev, "--", "true"], stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=10, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4)))
+    assert (done.returncode, done.stderr.decode("utf-8")) == (
+        1, "rundomat-sensor: die Signale lassen sich nicht empfangen: Too many open files\n")
 
     scratch = tmp_path / "dev"
     scratch.mkdir()

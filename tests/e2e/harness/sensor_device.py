@@ -71,14 +71,13 @@ def three_places(value):
     return str(Decimal(value).quantize(Decimal("0.001"), rounding=ROUND_HALF_UP))
 
 
-def rows_fit_moments(rows, moments, within):
+def rows_fit_moments(rows, started, moments, within):
     """Whether lap rows (their fields as in the log) are what the race
-    program's arithmetic gives for keys that each arrived within `within`
-    seconds of its moment: one start time for all, each split the clock
-    reading less the start, each lap time the split less the one before."""
-    first_split = float(rows[0][2])
-    starts = {single(round((reading - first_split) * 100) / 100) for reading in clock_readings(moments[0], within)}
-    for start in starts:
+    program's arithmetic gives for a start read within `within` seconds of
+    `started` (the moment "...los!!!" showed) and keys that each arrived
+    within `within` seconds of its moment: each split the clock reading less
+    the start, each lap time the split less the one before."""
+    for start in clock_readings(started - within, 2 * within):
         previous, fits = 0.0, True
         for (lap, lap_time, split), moment in zip(rows, moments):
             splits = [single(reading - start) for reading in clock_readings(moment, within)]
