@@ -9,9 +9,10 @@ moments (gaps from a fixed seed).
 - line to lap row: the real rundomat2 in the bridge's pseudo-terminal (its
   screen read all the time, as a terminal would), from the line's write to
   its row in f1.rnd or f2.rnd;
-- the bridge's CPU (from /proc, robust to the machine's other load) and its
-  wakeups a second, while no signal comes and at 10 signals a second, beside
-  a running race of rundomat2 whose screen it passes on, and with a child
+- the bridge's CPU (each thread's schedstat in nanoseconds, as the race
+  programs' benchmark measures it) and its wakeups a second, while no signal
+  comes and at 10 signals a second, beside a running race of rundomat2 whose
+  screen it passes on; idle beside rundomat2 in stop mode; and with a child
   that writes nothing.
 
 Prints the figures; never fails on them."""
@@ -28,8 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import race  # noqa: E402
 from harness.sensor_device import SensorDevice  # noqa: E402
 from harness.terminal import Terminal, terminal_environment  # noqa: E402
-
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+from rundomat_bench import read_cpu_seconds, read_voluntary_switches  # noqa: E402
 
 # The reader in the race program's place: raw, so each key comes as it is
 # typed; one stamp a byte.
@@ -55,17 +55,6 @@ def percentile(values, p):
 def figures_ms(seconds):
     ms = [s * 1000 for s in seconds]
     return f"median {percentile(ms, 50):.2f}, p99 {percentile(ms, 99):.2f}, max {max(ms):.2f} ms (n = {len(ms)})"
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def wakeups(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
 
 
 def sensor_argv(build, device, *target):
@@ -95,11 +84,14 @@ def line_to_key(build, folder, signals, rng):
         device.close()
 
 
-def rundomat2_race(build, folder, device):
+def rundomat2_race(build, folder, device, started=True):
+    """rundomat2 through the bridge, its race running or, not `started`, in
+    stop mode before it."""
     term = Terminal(sensor_argv(build, device, "--", str(build / "programs" / "rundomat2")), cwd=str(folder),
                     env=terminal_environment(), stderr=str(folder / "sensor.err"))
     race.answer_dialogue(term, ("Anna", "Bert"))
-    race.start_race(term)
+    if started:
+        race.start_race(term)
     return term
 
 
@@ -148,7 +140,7 @@ def cpu_windows(term, device, seconds, windows, rate):
     readings = []
     pid = term.process.pid
     for _ in range(windows):
-        start_wall, start_cpu, start_wakeups = time.monotonic(), cpu_seconds(pid), wakeups(pid)
+        start_wall, start_cpu, start_wakeups = time.monotonic(), read_cpu_seconds(pid), read_voluntary_switches(pid)
         next_signal, lane = start_wall, 1
         while time.monotonic() - start_wall < seconds:
             if rate and time.monotonic() >= next_signal:
@@ -157,14 +149,15 @@ def cpu_windows(term, device, seconds, windows, rate):
                 next_signal += 1 / rate
             term.pump(min(0.01, max(0.0, next_signal - time.monotonic())) if rate else 0.05)
         elapsed = time.monotonic() - start_wall
-        readings.append((100 * (cpu_seconds(pid) - start_cpu) / elapsed, (wakeups(pid) - start_wakeups) / elapsed))
+        readings.append((100 * (read_cpu_seconds(pid) - start_cpu) / elapsed,
+                         (read_voluntary_switches(pid) - start_wakeups) / elapsed))
     return readings
 
 
 def windows_text(readings):
     cpu = sorted(r[0] for r in readings)
     woken = sorted(r[1] for r in readings)
-    return (f"{cpu[len(cpu) // 2]:.2f} ({cpu[0]:.2f}–{cpu[-1]:.2f}) % of one core, "
+    return (f"{cpu[len(cpu) // 2]:.3f} ({cpu[0]:.3f}–{cpu[-1]:.3f}) % of one core, "
             f"{woken[len(woken) // 2]:.1f} ({woken[0]:.1f}–{woken[-1]:.1f}) wakeups a second")
 
 
@@ -199,12 +192,21 @@ def main():
         finally:
             term.close()
             device.close()
+        (folder / "stop").mkdir()
+        device = SensorDevice(folder / "stop")
+        term = rundomat2_race(build, folder / "stop", device, started=False)
+        try:
+            print("CPU beside rundomat2 in stop mode, no signal:",
+                  windows_text(cpu_windows(term, device, args.seconds, args.windows, 0)))
+        finally:
+            term.close()
+            device.close()
         (folder / "quiet").mkdir()
         device = SensorDevice(folder / "quiet")
         term = Terminal(sensor_argv(build, device, "--", "/bin/sleep", "infinity"), cwd=str(folder / "quiet"),
                         env=terminal_environment(), stderr=str(folder / "quiet" / "sensor.err"))
         try:
-            term.wait_state(lambda: wakeups(term.process.pid) >= 0, "the bridge")
+            term.wait_state(lambda: read_voluntary_switches(term.process.pid) >= 0, "the bridge")
             print("CPU with a child that writes nothing, no signal:",
                   windows_text(cpu_windows(term, device, args.seconds, 1, 0)))
         finally:
