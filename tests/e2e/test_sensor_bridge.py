@@ -6,10 +6,12 @@ hold-off and a stuck lane's signals do not count, and the record tells each
 one; the operator's keys, a resize, the device unplugged and plugged again,
 SIGTERM and the exit statuses."""
 
+import ctypes
 import os
 import re
 import resource
 import signal
+import struct
 import subprocess
 import time
 
@@ -159,6 +161,51 @@ def test_an_unplugged_sensor_is_found_again_and_the_keyboard_works_meanwhile(ter
         "rundomat-sensor: 3 Zeilen vom Sensor ohne Signal übergangen",
     ]
     assert [len(lap_row_fields(tmp_path / log)[0]) for log in ("f1.rnd", "f2.rnd")] == [2, 1]
+
+
+def opens_of(folder):
+    """An inotify descriptor that sees each open of a file in `folder`, and
+    how to count the opens of one name since the last count (counted often:
+    an open like the one before that is not read yet is merged with it)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+    assert fd >= 0 and libc.inotify_add_watch(fd, os.fsencode(folder), 0x20) >= 0  # IN_OPEN
+
+    def count(name):
+        opened = 0
+        while True:
+            try:
+                events = os.read(fd, 65536)
+            except BlockingIOError:
+                return opened
+            while events:
+                length = struct.unpack_from("iIII", events)[3]
+                opened += events[16:16 + length].rstrip(b"\0") == os.fsencode(name)
+                events = events[16 + length:]
+
+    return fd, count
+
+
+def test_an_unplugged_sensor_is_looked_for_on_a_steady_interval_not_at_each_key(terminal, tmp_path, device):
+    term = bridge(terminal, tmp_path, device, target=("--", "sh", "-c", "echo bereit; exec cat"))
+    term.wait_text("bereit")  # the child starts once the device is open
+    device.unplug()
+    term.wait_state(lambda: "getrennt" in term.said(), "the unplugged sensor told")
+    # A plain file at the device's path: each open of it is seen, none succeeds.
+    stand_in = tmp_path / "stand-in"
+    stand_in.write_text("")
+    os.replace(stand_in, device.path)
+    fd, count = opens_of(tmp_path)
+    try:
+        count(device.path.name)
+        opened, begun = 0, time.monotonic()
+        while time.monotonic() - begun < 1.0:
+            term.type("x")  # a wakeup of the bridge every 10 ms
+            term.pump(0.01)
+            opened += count(device.path.name)
+    finally:
+        os.close(fd)
+    assert 3 <= opened <= 6, f"{opened} opens within 1 s"
 
 
 def ro_uinput_setup(scratch):
