@@ -11,12 +11,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "auswertung/lap_logs.hpp"
+#include "auswertung/wrong_call.hpp"
 
 namespace rundomat::auswertung {
 
@@ -120,12 +120,5 @@ inline void AddMinimumLapOption(CLI::App& sub, double& minimumLap) {
 
 // Sorted by name, so --help lists them in the same order in every build.
 std::vector<const Command*> RegisteredCommands();
-
-// A call that is wrong beyond what the parser checks, such as a race number
-// that the logs do not have.
-class WrongCall : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 }  // namespace rundomat::auswertung

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "analysis/log_file.hpp"
-#include "auswertung/command.hpp"
+#include "auswertung/wrong_call.hpp"
 
 namespace rundomat::auswertung {
 namespace {
