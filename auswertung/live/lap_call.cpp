@@ -24,17 +24,20 @@ std::string Who(const std::string& name, int lane) {
 
 std::vector<Call> CallsFor(const LineNews& news) {
   std::vector<Call> calls;
+  const bool won = news.end && news.end->winnerLane != 0;
   if (news.lap) {
     const CountedLap& lap = *news.lap;
     const std::string who = Who(lap.name, lap.lane + 1);
     if (lap.newBest) {
       calls.push_back({who + ", neue Bestzeit, " + SaidTime(lap.lapTime), CallKind::kNews});
     } else {
-      calls.push_back({who + ", " + SaidTime(lap.lapTime), CallKind::kRoutine});
+      // The lap that decides the race is said before the winner, so it is
+      // news as the winner is.
+      calls.push_back({who + ", " + SaidTime(lap.lapTime), won ? CallKind::kNews : CallKind::kRoutine});
     }
   }
-  if (news.end && news.end->winnerLane != 0) {
-    calls.push_back({Who(news.end->winner, news.end->winnerLane) + " gewinnt", CallKind::kNews});
+  if (won) {
+    calls.push_back({Who(news.end->winner, news.end->winnerLane) + " gewinnt", CallKind::kEnd});
   }
   return calls;
 }

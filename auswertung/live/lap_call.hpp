@@ -16,8 +16,9 @@ struct Call {
   CallKind kind = CallKind::kRoutine;
 };
 
-// The lap time is said to the hundredth, rounded. A best lap and the winner
-// are news, every other lap routine.
+// The lap time is said to the hundredth, rounded. A best lap and the lap
+// that decides the race are news, the winner the race's end, every other lap
+// routine.
 std::vector<Call> CallsFor(const LineNews& news);
 
 }  // namespace rundomat::auswertung::live

@@ -332,7 +332,11 @@ std::string LiveRace::StateJson() const {
   if (current.lanes[0] && current.lanes[1]) SetGap(lanes[0], lanes[1], *current.lanes[0], *current.lanes[1]);
   const bool finished = Finished() || TargetReached();
   json target = nullptr;
-  if (lapTarget_) {
+  // The target belongs to a race that can still reach it or just has: not
+  // to one driven past it (a target given later) or closed short of it.
+  const bool pastTarget = lapTarget_ && (leaderLaps > static_cast<double>(*lapTarget_) ||
+                                         (Finished() && leaderLaps < static_cast<double>(*lapTarget_)));
+  if (lapTarget_ && !pastTarget) {
     const double toGo = std::max(0.0, static_cast<double>(*lapTarget_) - leaderLaps);
     target = {{"runden", *lapTarget_}, {"noch", Count(toGo)}};
   }

@@ -24,6 +24,7 @@ void SpeechQueue::Say(std::string text, CallKind kind) {
   const auto routine = [](const Waiting& call) { return call.kind == CallKind::kRoutine; };
   {
     std::lock_guard lock(mutex_);
+    if (kind == CallKind::kEnd) std::erase_if(waiting_, routine);
     waiting_.push_back({std::move(text), kind});
     if (static_cast<std::size_t>(std::count_if(waiting_.begin(), waiting_.end(), routine)) > waitingCalls_) {
       waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(), routine));
@@ -43,7 +44,7 @@ void SpeechQueue::Speak() {
     changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
     if (ending_) return;
     auto next = std::find_if(waiting_.begin(), waiting_.end(),
-                             [](const Waiting& call) { return call.kind == CallKind::kNews; });
+                             [](const Waiting& call) { return call.kind != CallKind::kRoutine; });
     if (next == waiting_.end()) next = waiting_.begin();
     std::string text = std::move(next->text);
     waiting_.erase(next);

@@ -2,7 +2,9 @@
 // Spoken lap calls, one at a time. A call that comes while another is spoken
 // waits; when calls come faster than they can be spoken, the oldest waiting
 // routine call is dropped, so the calls heard are never far behind the race.
-// News (a best lap, the winner) is never dropped and goes before routine.
+// News (a best lap, the winner) is never dropped and goes before routine, in
+// the order it came. The race's end drops the routine calls still waiting:
+// heard after the winner they would tell laps of a race already decided.
 
 #include <condition_variable>
 #include <cstdint>
@@ -37,7 +39,7 @@ class Voice {
   virtual int SampleRate() const = 0;
 };
 
-enum class CallKind { kRoutine, kNews };
+enum class CallKind { kRoutine, kNews, kEnd };
 
 class SpeechQueue {
  public:

@@ -13,7 +13,7 @@ import socket
 from harness.browser import Browser
 from harness.lap_logs import lap_row, table
 
-SIZES = {"fernseher": (1920, 1080), "telefon": (390, 844)}
+SIZES = {"fernseher": (1920, 1080), "kleiner-fernseher": (1280, 720), "telefon": (390, 844)}
 TARGET = 40
 
 
@@ -50,11 +50,46 @@ def shown(browser, selector):
                             f"(document.querySelector({json.dumps(selector)}))")
 
 
+def cut_or_scrolled(browser):
+    """What of the page lies outside the window: the scroll sizes beyond the
+    window's, and every element showing text that is not wholly inside it."""
+    return browser.evaluate("""(() => {
+        const out = [];
+        const page = document.scrollingElement;
+        if (page.scrollHeight > innerHeight || page.scrollWidth > innerWidth) {
+            out.push(`scrolls ${page.scrollWidth}x${page.scrollHeight}`);
+        }
+        for (const e of document.querySelectorAll('body *')) {
+            if (![...e.childNodes].some(n => n.nodeType === 3 && n.textContent.trim())) continue;
+            for (const r of e.getClientRects()) {
+                if (r.top < 0 || r.left < 0 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5) {
+                    out.push(`${e.id || e.className || e.tagName}: ${e.textContent.trim().slice(0, 30)}`);
+                }
+            }
+        }
+        return out;
+    })()""")
+
+
+def header_in_one_line(browser):
+    """Whether the header's shown parts other than the evening's line stand
+    side by side: each begins above where every other ends."""
+    return browser.evaluate("""(() => {
+        const boxes = [...document.querySelectorAll('header > :not(#abend)')]
+            .filter(e => e.getClientRects().length).map(e => e.getBoundingClientRect());
+        return Math.max(...boxes.map(b => b.top)) < Math.min(...boxes.map(b => b.bottom));
+    })()""")
+
+
 def look(browser, tmp_path, moment):
-    """Screenshots at both sizes; the text sizes hold at each."""
+    """Screenshots at each size; the text sizes hold at each, nothing is cut
+    or scrolls, and on a television the header is one line."""
     for name, (width, height) in SIZES.items():
         browser.screenshot(tmp_path / f"{moment}-{name}.png", width, height)
         assert smallest_text(browser) >= 12, (moment, name)
+        assert cut_or_scrolled(browser) == [], (moment, name)
+        if width > height:
+            assert header_in_one_line(browser), (moment, name)
 
 
 def test_before_during_and_after_a_race(tmp_path, live_board):

@@ -212,6 +212,35 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   EXPECT_EQ(state()["sieger"], nullptr);
 }
 
+// The lap target is shown only for a race that can still reach it or just
+// has: a race driven past it (the target given on a later start) or closed
+// short of it has none.
+TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> anna;
+    bool closed;
+    json target;
+  };
+  const std::vector<Case> cases = {
+      {"running below it", {Row(1, 10.0, 10.0)}, false, json::parse(R"({"runden":2,"noch":1})")},
+      {"reached it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0)}, true, json::parse(R"({"runden":2,"noch":0})")},
+      {"driven past it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, true, nullptr},
+      {"closed short of it", {Row(1, 10.0, 10.0)}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    FedRace race(2);
+    for (const std::string& line : Header("Anna", "05:00:00")) race.Line(0, line);
+    for (const std::string& line : Header("Bert", "05:00:01")) race.Line(1, line);
+    for (const std::string& line : c.anna) race.Line(0, line);
+    if (c.closed) {
+      for (const std::string& line : Summary(" 10.000", " 10.000")) race.Line(0, line);
+      for (const std::string& line : Summary("%1000.000", "  0.000")) race.Line(1, line);
+    }
+    EXPECT_EQ(json::parse(race.StateJson())["ziel"], c.target) << c.what;
+  }
+}
+
 // A new best lap is the race's best so far, on either lane: a lap that beats
 // only its driver's own best is none.
 TEST_F(LiveRaceTest, ANewBestIsTheBestOfTheRace) {

@@ -28,6 +28,11 @@ TEST(CallsFor, RoutineLapsShortNewsForTheBestAndTheWinner) {
   };
   const auto routine = CallKind::kRoutine;
   const auto news = CallKind::kNews;
+  const auto end = CallKind::kEnd;
+  // The line that brings a lane to the lap target brings its lap and the end.
+  const auto deciding = [](double time, bool best) {
+    return LineNews{CountedLap{0, "Anna", 20, time, best}, RaceEnd{1, "Anna"}};
+  };
   const std::vector<Case> cases = {
       {lap("Anna", 0, 12.34, false), {{"Anna, 12 Komma 34", routine}}},
       {lap("Anna", 0, 11.2, true), {{"Anna, neue Bestzeit, 11 Komma 20", news}}},
@@ -37,8 +42,10 @@ TEST(CallsFor, RoutineLapsShortNewsForTheBestAndTheWinner) {
       {lap("Bert", 1, 7.05, false), {{"Bert, 7 Komma 05", routine}}},
       {lap("", 1, 3.5, false), {{"Bahn 2, 3 Komma 50", routine}}},
       {lap("Cem", 0, -86390.5, false), {{"Cem, minus 86390 Komma 50", routine}}},  // a lap over midnight
-      {LineNews{std::nullopt, RaceEnd{2, "Bert"}}, {{"Bert gewinnt", news}}},
-      {LineNews{std::nullopt, RaceEnd{1, ""}}, {{"Bahn 1 gewinnt", news}}},
+      {LineNews{std::nullopt, RaceEnd{2, "Bert"}}, {{"Bert gewinnt", end}}},
+      {LineNews{std::nullopt, RaceEnd{1, ""}}, {{"Bahn 1 gewinnt", end}}},
+      {deciding(2.1, false), {{"Anna, 2 Komma 10", news}, {"Anna gewinnt", end}}},
+      {deciding(1.9, true), {{"Anna, neue Bestzeit, 1 Komma 90", news}, {"Anna gewinnt", end}}},
       {LineNews{std::nullopt, RaceEnd{}}, {}},  // a race without a lap has no winner
       {LineNews{}, {}},
   };
@@ -100,6 +107,25 @@ TEST(SpeechQueue, OneCallAtATimeABurstKeepsTheNewestRoutineAndAllNews) {
   };
   EXPECT_EQ(Lines(folder.path() / "ansagen.txt"), expected);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "0006.wav"));
+
+  // The race's end while a call is spoken: the deciding lap goes before the
+  // winner, the routine laps still waiting are not heard after it, and a lap
+  // driven after the finish still is.
+  queue.Say("Bert, 3 Komma 00");
+  const auto endDeadline = std::chrono::steady_clock::now() + 10s;
+  while (!std::filesystem::exists(folder.path() / "0006.wav") && std::chrono::steady_clock::now() < endDeadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  queue.Say("Bert, 3 Komma 10");
+  queue.Say("Anna, 2 Komma 10", CallKind::kNews);
+  queue.Say("Anna gewinnt", CallKind::kEnd);
+  queue.Say("Bert, 2 Komma 90");
+  queue.WaitUntilQuiet();
+  const std::vector<std::string> ended = {"0006.wav\tBert, 3 Komma 00", "0007.wav\tAnna, 2 Komma 10",
+                                          "0008.wav\tAnna gewinnt", "0009.wav\tBert, 2 Komma 90"};
+  const std::vector<std::string> index = Lines(folder.path() / "ansagen.txt");
+  ASSERT_EQ(index.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(index.begin() + 5, index.end()), ended);
 
   // What was written is espeak-ng's German voice saying that text: the first
   // call is exactly what espeak-ng's own program makes of it. Later calls are
