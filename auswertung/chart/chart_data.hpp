@@ -49,6 +49,7 @@ struct LapSeries {
   Rgb colour{};
   std::vector<LapPoint> laps{};
   std::optional<LapPoint> best{};  // marked with a ring and named in the legend
+  std::vector<int> joinedLaps{};  // laps that took in a double press's time: each marked
   int lane = 0;  // 1 or 2: the style's colour and line for that lane replace `colour`
 };
 

@@ -73,6 +73,11 @@ PlotContent RaceContent(const RaceChartData& data, const ChartStyle& style) {
       series.mark = PlotPoint{static_cast<double>(lane.best->lap), lane.best->seconds};
       content.markLegend = "beste Runde";  // only where a ring is drawn
     }
+    for (const LapPoint& lap : lane.laps) {
+      if (std::find(lane.joinedLaps.begin(), lane.joinedLaps.end(), lap.lap) == lane.joinedLaps.end()) continue;
+      series.joined.push_back({static_cast<double>(lap.lap), lap.seconds});
+      content.joinedLegend = "mit Doppeldruck";
+    }
     content.series.push_back(std::move(series));
   }
   return content;

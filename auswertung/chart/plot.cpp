@@ -153,6 +153,7 @@ class Plot {
     }
     for (const PlotSeries& series : content_.series) {
       DrawMark(series);
+      for (const PlotPoint& point : series.joined) DrawDiamond(X(point.x), Y(point.y));
     }
   }
 
@@ -242,6 +243,12 @@ class Plot {
       const double baseline = y + p_.Ascent();
       DrawRing(at + sample / 2, baseline - middle);
       p_.Text(content_.markLegend, at + sample + p_.S(8), baseline, style_.text, Align::kLeft);
+    }
+    if (!content_.joinedLegend.empty()) {
+      const double at = place(sample + p_.S(8) + p_.Width(content_.joinedLegend));
+      const double baseline = y + p_.Ascent();
+      DrawDiamond(at + sample / 2, baseline - middle);
+      p_.Text(content_.joinedLegend, at + sample + p_.S(8), baseline, style_.text, Align::kLeft);
     }
     return y + rowHeight + p_.S(10);
   }
@@ -448,6 +455,20 @@ class Plot {
     cairo_set_line_width(cr_, p_.S(2));
     cairo_new_sub_path(cr_);
     cairo_arc(cr_, x, y, p_.S(8), 0, 2 * std::numbers::pi);
+    cairo_stroke(cr_);
+  }
+
+  // A lap that took in a double press: a diamond around its dot, told from
+  // the best lap's ring by its shape where both stand on one point.
+  void DrawDiamond(double x, double y) {
+    SetColour(cr_, style_.text);
+    cairo_set_line_width(cr_, p_.S(2));
+    const double r = p_.S(10);
+    cairo_move_to(cr_, x, y - r);
+    cairo_line_to(cr_, x + r, y);
+    cairo_line_to(cr_, x, y + r);
+    cairo_line_to(cr_, x - r, y);
+    cairo_close_path(cr_);
     cairo_stroke(cr_);
   }
 

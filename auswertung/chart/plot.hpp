@@ -20,6 +20,7 @@ struct PlotSeries {
   Rgb colour{};
   std::vector<PlotPoint> points{};
   std::optional<PlotPoint> mark{};  // ringed and labelled with its value
+  std::vector<PlotPoint> joined{};  // each marked with a small diamond
   bool second = false;  // drawn dashed with square dots where the style has patterns
 };
 
@@ -38,6 +39,7 @@ struct PlotContent {
   std::vector<std::string> xLabels;
   std::vector<PlotSeries> series{};
   std::string markLegend{};  // what the ring stands for, empty without marks
+  std::string joinedLegend{};  // what the diamond stands for, empty without one
   std::string emptyText{};   // shown when no series has a value
 };
 

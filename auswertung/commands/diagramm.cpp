@@ -45,7 +45,8 @@ std::string ShortDate(const analysis::LocalDateTime& date) {
 
 std::string DateOnly(const analysis::LocalDateTime& date) { return date.GermanText().substr(0, 10); }
 
-// Every row of the lane's table, the best one (the race program's `bestLap`) marked.
+// Every row of the lane's table, the best one (the race program's `bestLap`) and
+// those that took in a double press marked.
 chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::Race& race, analysis::Lane lane) {
   const analysis::LapTable& table = *race.Table(lane);
   const int number = analysis::NumberOf(lane);
@@ -58,6 +59,7 @@ chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::Race& race, ana
   while (const auto lap = rows->Next()) {
     const chart::LapPoint point{static_cast<int>(lap->row.lap.value), lap->row.lapTime.value};
     series.laps.push_back(point);
+    if (lap->joinedPresses > 0) series.joinedLaps.push_back(point.lap);
     if (++row == table.standings.bestRow) series.best = point;
   }
   return series;
@@ -72,6 +74,7 @@ chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const an
   for (const abend::CorrectedLap& lap : corrected.laps) {
     const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
     series.laps.push_back(point);
+    if (lap.doublePresses > 0) series.joinedLaps.push_back(point.lap);
     if (corrected.bestLap && lap.number == corrected.bestLapNumber) series.best = point;
   }
   return series;

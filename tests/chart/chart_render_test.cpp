@@ -187,6 +187,38 @@ TEST(RaceChart, ARaceWithoutLapsSaysSoWithoutAnAxis) {
   EXPECT_LT(lastRow - firstRow, 20);
 }
 
+// A lap that took in a double press gets a mark of its own at its point,
+// and the legend says what the mark stands for; nothing else moves.
+TEST(RaceChart, ALapWithADoublePressIsMarkedAndExplained) {
+  TemporaryFolder folder;
+  RaceChartData race = RaceWithABreak();
+  RenderRaceChart(race, "ohne.png", {1200, 700});
+  race.series[0].joinedLaps = {7};
+  RenderRaceChart(race, "mit.png", {1200, 700});
+  const Image without("ohne.png");
+  const Image with("mit.png");
+  const int plotTop = with.height / 4;
+  int legendPixels = 0, left = with.width, right = -1, top = with.height, bottom = -1;
+  for (int y = 0; y < with.height; ++y) {
+    for (int x = 0; x < with.width; ++x) {
+      if (with.At(x, y) == without.At(x, y)) continue;
+      if (y < plotTop) {
+        ++legendPixels;
+        continue;
+      }
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_GT(legendPixels, 100);
+  ASSERT_GE(right, 0) << "no mark in the plot";
+  EXPECT_LT(right - left, 30);
+  EXPECT_LT(bottom - top, 30);
+  // At lap 7 of 10: seven ninths of the way from lap 1's x to lap 10's, the
+  // plot spanning most of the width.
+  EXPECT_GT((left + right) / 2, with.width * 55 / 100);
+  EXPECT_LT((left + right) / 2, with.width * 80 / 100);
+}
+
 TEST(RaceChart, NamesOfAnyLengthStayInsideTheChart) {
   TemporaryFolder folder;
   RaceChartData race = RaceWithABreak();
