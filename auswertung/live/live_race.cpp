@@ -332,11 +332,11 @@ std::string LiveRace::StateJson() const {
   if (current.lanes[0] && current.lanes[1]) SetGap(lanes[0], lanes[1], *current.lanes[0], *current.lanes[1]);
   const bool finished = Finished() || TargetReached();
   json target = nullptr;
-  // The target belongs to a race that can still reach it or just has: not
-  // to one driven past it (a target given later) or closed short of it.
-  const bool pastTarget = lapTarget_ && (leaderLaps > static_cast<double>(*lapTarget_) ||
-                                         (Finished() && leaderLaps < static_cast<double>(*lapTarget_)));
-  if (lapTarget_ && !pastTarget) {
+  // The target belongs to a race that can still reach it or has: not to one
+  // closed past it (driven before the target was given) or short of it. Laps
+  // after the target while the race is open are the other car crossing.
+  const bool closedOffTarget = lapTarget_ && Finished() && leaderLaps != static_cast<double>(*lapTarget_);
+  if (lapTarget_ && !closedOffTarget) {
     const double toGo = std::max(0.0, static_cast<double>(*lapTarget_) - leaderLaps);
     target = {{"runden", *lapTarget_}, {"noch", Count(toGo)}};
   }

@@ -212,9 +212,9 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   EXPECT_EQ(state()["sieger"], nullptr);
 }
 
-// The lap target is shown only for a race that can still reach it or just
-// has: a race driven past it (the target given on a later start) or closed
-// short of it has none.
+// The lap target is shown only for a race that can still reach it or has: a
+// race closed past it (the target given on a later start) or short of it has
+// none.
 TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
   struct Case {
     const char* what;
@@ -225,7 +225,9 @@ TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
   const std::vector<Case> cases = {
       {"running below it", {Row(1, 10.0, 10.0)}, false, json::parse(R"({"runden":2,"noch":1})")},
       {"reached it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0)}, true, json::parse(R"({"runden":2,"noch":0})")},
-      {"driven past it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, true, nullptr},
+      {"driving on after it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, false,
+       json::parse(R"({"runden":2,"noch":0})")},
+      {"closed past it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, true, nullptr},
       {"closed short of it", {Row(1, 10.0, 10.0)}, true, nullptr},
   };
   for (const Case& c : cases) {
