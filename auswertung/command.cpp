@@ -66,20 +66,33 @@ CLI::Option* AddTextOption(CLI::App& sub, const std::string& names, std::string&
                           [&target](const std::string&, const std::string& typed) { target = typed; });
 }
 
-std::uint64_t CheckedNumber(const std::string& option, const std::string& typed, const NumberRange& range) {
+namespace {
+
+// What is wrong with a typed number, empty when `value` took it.
+std::string NumberProblem(const std::string& typed, const NumberRange& range, std::uint64_t& value) {
   if (typed.empty() || !std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    ThrowWrongValue(option, typed, "keine Zahl aus den Ziffern 0 bis 9", range.allowed);
+    return "keine Zahl aus den Ziffern 0 bis 9";
   }
-  std::uint64_t value = 0;
+  value = 0;
   for (const char c : typed) {
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-      ThrowWrongValue(option, typed, "zu groß", range.allowed);
-    }
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return "zu groß";
     value = value * 10 + digit;
   }
-  if (value < range.min) ThrowWrongValue(option, typed, "zu klein", range.allowed);
-  if (value > range.max) ThrowWrongValue(option, typed, "zu groß", range.allowed);
+  if (value < range.min) return "zu klein";
+  if (value > range.max) return "zu groß";
+  return "";
+}
+
+constexpr const char* kRaceOption = "--rennen";
+const NumberRange kRaceNumbers{1, std::numeric_limits<std::size_t>::max(), "1 bis zur Zahl der Rennen"};
+
+}  // namespace
+
+std::uint64_t CheckedNumber(const std::string& option, const std::string& typed, const NumberRange& range) {
+  std::uint64_t value = 0;
+  const std::string problem = NumberProblem(typed, range, value);
+  if (!problem.empty()) ThrowWrongValue(option, typed, problem, range.allowed);
   return value;
 }
 
@@ -99,12 +112,27 @@ double CheckedDecimal(const std::string& option, const std::string& typed, const
   return value;
 }
 
+// A value that is no race number is told after the parse, by
+// CheckRaceOption, when the logs can say how many races there are.
 void AddRaceOption(CLI::App& sub, RaceChoice& race, const std::string& help) {
-  const NumberRange range{1, std::numeric_limits<std::size_t>::max(), "1 bis zur Zahl der Rennen"};
-  AddCheckedOption(sub, "--rennen", "N", help, range.allowed,
-                   [&race, range](const std::string& option, const std::string& typed) {
-                     race = static_cast<std::size_t>(CheckedNumber(option, typed, range));
+  AddCheckedOption(sub, kRaceOption, "N", help, kRaceNumbers.allowed,
+                   [&race](const std::string&, const std::string& typed) {
+                     std::uint64_t value = 0;
+                     if (NumberProblem(typed, kRaceNumbers, value).empty()) race = static_cast<std::size_t>(value);
                    });
+}
+
+void CheckRaceOption(const CLI::App& sub, const LogPaths& paths, std::ostream& err) {
+  const CLI::Option* option = sub.get_option_no_throw(kRaceOption);
+  if (option == nullptr || option->count() == 0) return;
+  const std::string typed = option->results().front();
+  std::uint64_t value = 0;
+  const std::string problem = NumberProblem(typed, kRaceNumbers, value);
+  if (problem.empty()) return;
+  const std::size_t races = LapLogs(paths, err).RaceCount();  // an unreadable log is told first
+  ThrowWrongValue(kRaceOption, typed, problem,
+                  races == 0 ? "keine Nummer, die Dateien enthalten kein Rennen"
+                             : "Rennen 1 bis " + std::to_string(races));
 }
 
 void RefuseLogAsOutput(const std::string& option, const std::string& file, const LogPaths& logs) {

@@ -102,6 +102,9 @@ inline CLI::Option* AddDecimalOption(CLI::App& sub, const std::string& names, do
 
 // `--rennen N`: race numbers count from 1; the logs tell how far.
 void AddRaceOption(CLI::App& sub, RaceChoice& race, const std::string& help);
+// A WrongCall for a `--rennen` value of `sub` that is no race number, naming
+// the races the logs have; run before the command.
+void CheckRaceOption(const CLI::App& sub, const LogPaths& paths, std::ostream& err);
 
 // A file output that is one of the logs (the same file, also through a
 // link) is refused: the companion never writes a log.

@@ -237,6 +237,10 @@ int Run(int argc, char** argv) {
   } catch (const CLI::Success& e) {
     return Written(app.exit(e));
   } catch (const CLI::ParseError& e) {
+    // "lsite ten": the first word was meant as a command, the rest as its arguments.
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) && app.get_subcommands().empty()) {
+      CheckNotAMistypedCommand(programSources.folder);
+    }
     std::cerr << kProgram << ": " << WrongCallText(app, e) << " (" << kProgram
               << (Chosen(app).get_parent() ? " " + Chosen(app).get_name() : "") << " --help zeigt die Aufrufe)\n";
     return kExitWrongCall;
@@ -249,6 +253,7 @@ int Run(int argc, char** argv) {
   const Sources sources = Joined(programSources, commandSources, commandFirst);
   const std::string name = chosen.empty() ? kDefaultCommand : chosen.front()->get_name();
   const Invocation invocation{ResolvePaths(sources.folder, sources.f1, sources.f2), std::cout, std::cerr};
+  if (!chosen.empty()) CheckRaceOption(*chosen.front(), invocation.paths, invocation.err);
   return Written(runs.at(name)(invocation));
 }
 

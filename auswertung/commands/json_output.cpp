@@ -48,7 +48,7 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
         record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)},
                   {"bahn", lap.lane},   {"name", lap.name},
                   {"runde", 0},         {"rundenzeit", 0.0},
-                  {"zwischenzeit", 0.0}};
+                  {"zwischenzeit", 0.0}, {"uebersprungen", race.SkippedLines()}};
         if (options.minimumLap > 0) record["doppeldruecke"] = 0;
         if (corrections.Active()) record["korrigiert"] = false;
         recordOf = {lap.race, lap.lane};

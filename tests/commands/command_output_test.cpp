@@ -114,11 +114,11 @@ TEST_F(CommandOutput, CsvAndJson) {
   };
   // A name that starts as a formula is kept text.
   EXPECT_EQ(Output(0, csv({RaceChoice(1), false, 0}, false)),
-            "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit\r\n"
-            "1,2024-03-05T10:00:00,1,Anna,1,12.340,12.340\r\n"
-            "1,2024-03-05T10:00:00,1,Anna,2,11.910,24.250\r\n"
-            "1,2024-03-05T10:00:00,2,\"'=Bert\",1,12.500,12.500\r\n"
-            "1,2024-03-05T10:00:00,2,\"'=Bert\",2,12.000,24.500\r\n");
+            "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,uebersprungen\r\n"
+            "1,2024-03-05T10:00:00,1,Anna,1,12.340,12.340,1\r\n"
+            "1,2024-03-05T10:00:00,1,Anna,2,11.910,24.250,1\r\n"
+            "1,2024-03-05T10:00:00,2,\"'=Bert\",1,12.500,12.500,1\r\n"
+            "1,2024-03-05T10:00:00,2,\"'=Bert\",2,12.000,24.500,1\r\n");
   EXPECT_EQ(Output(0.5, csv({std::nullopt, true, 0.5}, true)),
             "\xEF\xBB\xBF"
             "rennen;datum;name_1;runden_1;beste_1;mittel_1;name_2;runden_2;beste_2;mittel_2;vorn;abgebrochen;"
@@ -128,11 +128,11 @@ TEST_F(CommandOutput, CsvAndJson) {
   EXPECT_EQ(Output(0, json({RaceChoice(2), false, 0})),
             "[\n"
             "  {\"rennen\":2,\"datum\":\"2024-03-05T10:10:00\",\"bahn\":1,\"name\":\"Anna\",\"runde\":1,"
-            "\"rundenzeit\":12.0,\"zwischenzeit\":12.0},\n"
+            "\"rundenzeit\":12.0,\"zwischenzeit\":12.0,\"uebersprungen\":0},\n"
             "  {\"rennen\":2,\"datum\":\"2024-03-05T10:10:00\",\"bahn\":1,\"name\":\"Anna\",\"runde\":2,"
-            "\"rundenzeit\":0.2,\"zwischenzeit\":12.2},\n"
+            "\"rundenzeit\":0.2,\"zwischenzeit\":12.2,\"uebersprungen\":0},\n"
             "  {\"rennen\":2,\"datum\":\"2024-03-05T10:10:00\",\"bahn\":1,\"name\":\"Anna\",\"runde\":3,"
-            "\"rundenzeit\":11.8,\"zwischenzeit\":24.0}\n"
+            "\"rundenzeit\":11.8,\"zwischenzeit\":24.0,\"uebersprungen\":0}\n"
             "]\n");
   EXPECT_EQ(Output(0.5, json({std::nullopt, true, 0.5})),
             "[\n"

@@ -66,9 +66,9 @@ def test_runden_shows_both_lanes_side_by_side(folder):
 
 def test_csv_after_rfc_4180_and_with_semicolons(folder):
     done = auswertung("csv", folder)
-    assert done.stdout.startswith("rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit\r\n"
-                                  "1,2024-03-05T12:00:00,1,Anna,1,12.340,12.340\r\n")
-    assert '\r\n1,2024-03-05T12:00:00,2,"Bert, ""B"";",2,12.000,23.000\r\n' in done.stdout
+    assert done.stdout.startswith("rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,uebersprungen\r\n"
+                                  "1,2024-03-05T12:00:00,1,Anna,1,12.340,12.340,0\r\n")
+    assert '\r\n1,2024-03-05T12:00:00,2,"Bert, ""B"";",2,12.000,23.000,0\r\n' in done.stdout
     records = list(csv.reader(io.StringIO(done.stdout, newline="")))
     assert len(records) == 1 + 6
     assert records[4][3] == 'Bert, "B";'
@@ -85,13 +85,13 @@ def test_csv_after_rfc_4180_and_with_semicolons(folder):
         "",
     ]
     one = list(csv.reader(io.StringIO(auswertung("csv", "--rennen", "2", folder).stdout, newline="")))
-    assert one[1:] == [["2", "2024-03-05T12:10:00", "1", "Anna", "1", "10.000", "10.000"]]
+    assert one[1:] == [["2", "2024-03-05T12:10:00", "1", "Anna", "1", "10.000", "10.000", "0"]]
 
 
 def test_json_per_lap_and_per_race(folder):
     laps = json.loads(auswertung("json", "--rennen", "1", folder).stdout)
     assert laps[0] == {"rennen": 1, "datum": "2024-03-05T12:00:00", "bahn": 1, "name": "Anna", "runde": 1,
-                       "rundenzeit": 12.34, "zwischenzeit": 12.34}
+                       "rundenzeit": 12.34, "zwischenzeit": 12.34, "uebersprungen": 0}
     assert [(r["bahn"], r["runde"]) for r in laps] == [(1, 1), (1, 2), (1, 3), (2, 1), (2, 2)]
     races = json.loads(auswertung("json", "--je-rennen", folder).stdout)
     assert races[1] == {"rennen": 2, "datum": "2024-03-05T12:10:00",
@@ -196,6 +196,9 @@ def test_one_log_alone_is_a_race_with_an_empty_lane(folder, tmp_path):
         label = "." if where else tmp_path / "leer"
         assert (none.returncode, none.stdout, none.stderr) == (
             1, "", f"rundomat-auswertung: keine Rundenprotokolle in {label}\n")
+    # A race number that is none waits for the logs, so their error comes first.
+    wrong = auswertung("runden", "--rennen", "0", tmp_path / "leer")
+    assert (wrong.returncode, wrong.stderr) == (1, f"rundomat-auswertung: keine Rundenprotokolle in {tmp_path / 'leer'}\n")
 
 
 def test_output_that_cannot_be_written_ends_with_status_1(folder):
@@ -207,7 +210,7 @@ def test_output_that_cannot_be_written_ends_with_status_1(folder):
 
 
 HELP = "(rundomat-auswertung --help zeigt die Aufrufe)"
-RACES = "(erlaubt: 1 bis zur Zahl der Rennen)"
+RACES = "(erlaubt: Rennen 1 bis 2)"
 ONCE = "mehrfach angegeben (erlaubt: einmal)"
 
 
@@ -245,6 +248,7 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
     (["liste", "a", "b"], f"ORDNER »a« »b«: {ONCE}"),
     (["--rennen", "1"], f"unbekannte Option »--rennen« (erlaubt bei rundomat-auswertung: --f1, --f2) {HELP}"),
     (["lsite"], "unbekannter Befehl »lsite« – meinten Sie »liste«?"),
+    (["lsite", "ten"], "unbekannter Befehl »lsite« – meinten Sie »liste«?"),
     (["bestzeit"], "unbekannter Befehl »bestzeit« – meinten Sie »bestzeiten«?"),
     (["auswerten"], "»auswerten« ist weder ein Befehl noch ein Ordner (Befehle: bericht, bestzeiten, csv, diagramm, "
                     "json, liste, live, neu, plan, runden, urkunden, wertung, xlsx)"),
@@ -407,6 +411,10 @@ def test_laps_pair_by_number_and_a_damaged_row_is_told_everywhere(folder):
     assert auswertung("liste", folder).stdout.splitlines()[1].endswith("  Anna  1 Zeile übersprungen")
     assert json.loads(auswertung("json", "--je-rennen", folder).stdout)[0]["uebersprungen"] == 1
     assert auswertung("csv", "--je-rennen", folder).stdout.split("\r\n")[1].endswith(",nein,1")
+    # Every lap row of the race carries its skipped lines, in both CSV forms.
+    assert [r["uebersprungen"] for r in json.loads(auswertung("json", folder).stdout)] == [1] * 6
+    assert auswertung("csv", folder).stdout.split("\r\n")[1] == "1,2024-03-05T12:00:00,1,Anna,1,12.340,12.340,1"
+    assert auswertung("csv", "--semikolon", folder).stdout.split("\r\n")[1] == "1;2024-03-05T12:00:00;1;Anna;1;12,340;12,340;1"
 
 
 def test_a_lap_under_the_minimum_is_a_double_press_in_every_command(tmp_path):
@@ -441,10 +449,10 @@ def test_a_lap_under_the_minimum_is_a_double_press_in_every_command(tmp_path):
         "Bahn 2: Median 2.500 s, Gleichmäßigkeit 0.000 s (über 2 Runden)",
         "Median und Gleichmäßigkeit (Standardabweichung) über die gezählten Runden, lange Runden eingeschlossen."]
     assert call("csv").split("\r\n")[:4] == [
-        "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,doppeldruecke",
-        "1,2024-03-05T12:00:00,1,Anna,1,2.000,2.000,0",
-        "1,2024-03-05T12:00:00,1,Anna,2,2.000,4.000,1",
-        "1,2024-03-05T12:00:00,1,Anna,3,2.100,6.100,0"]
+        "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,uebersprungen,doppeldruecke",
+        "1,2024-03-05T12:00:00,1,Anna,1,2.000,2.000,0,0",
+        "1,2024-03-05T12:00:00,1,Anna,2,2.000,4.000,0,1",
+        "1,2024-03-05T12:00:00,1,Anna,3,2.100,6.100,0,0"]
     laps = json.loads(call("json"))
     assert [(r["runde"], r["rundenzeit"], r["doppeldruecke"]) for r in laps[:3]] == [(1, 2.0, 0), (2, 2.0, 1), (3, 2.1, 0)]
     race = json.loads(call("json", "--je-rennen"))[0]

@@ -232,10 +232,10 @@ def test_every_command_shows_the_evening_corrected_and_roh_as_logged(tmp_path):
     assert first[10] == "Korrektur Bahn 1 (Anna): Runde 3 gestrichen: 0,15 s unter der Mindestrunde 0,8 s"
 
     laps = auswertung("csv", "--rennen", "2", tmp_path).stdout.split("\r\n")
-    assert laps[0] == "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,korrigiert"
-    assert laps[4:7] == ["2,2026-12-28T19:01:00,2,Dieter,1,11.100,11.100,nein",
-                         "2,2026-12-28T19:01:00,2,Dieter,2,10.900,22.000,ja",
-                         "2,2026-12-28T19:01:00,2,Dieter,3,10.900,32.900,ja"]
+    assert laps[0] == "rennen,datum,bahn,name,runde,rundenzeit,zwischenzeit,uebersprungen,korrigiert"
+    assert laps[4:7] == ["2,2026-12-28T19:01:00,2,Dieter,1,11.100,11.100,0,nein",
+                         "2,2026-12-28T19:01:00,2,Dieter,2,10.900,22.000,0,ja",
+                         "2,2026-12-28T19:01:00,2,Dieter,3,10.900,32.900,0,ja"]
     per_race = json.loads(auswertung("json", "--je-rennen", tmp_path).stdout)
     assert [(r["rennen"], r["vorn"], r["korrigiert"]) for r in per_race] == [
         (1, 1, True), (2, 2, True), (3, 1, False), (4, 1, True), (5, 2, False)]
