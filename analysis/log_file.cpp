@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "analysis/line_splitter.hpp"
+#include "analysis/system_error_text.hpp"
 #include "analysis/table_builder.hpp"
 
 namespace rundomat::analysis {
@@ -21,9 +22,9 @@ constexpr std::size_t kChunkSize = 1 << 16;
 std::string SystemMessage(int error) {
   switch (error) {
     case ENOENT: return "Datei nicht gefunden";
-    case EACCES: return "Zugriff verweigert";
-    case EISDIR: return "ist ein Ordner";
-    default: return std::string("nicht lesbar (") + std::strerror(error) + ")";
+    case EACCES:
+    case EISDIR: return SystemErrorText(error);
+    default: return "nicht lesbar (" + SystemErrorText(error) + ")";
   }
 }
 

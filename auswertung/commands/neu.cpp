@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <ostream>
 
+#include "analysis/system_error_text.hpp"
 #include "auswertung/abend/evening.hpp"
 #include "auswertung/abend/evening_call.hpp"
 #include "auswertung/abend/heat_plan.hpp"
@@ -68,18 +68,18 @@ void WriteNew(const abend::EveningSource& target, const std::string& text) {
   temporary += ".neu-XXXXXX";
   std::string name = temporary.string();
   const int fd = mkstemp(name.data());
-  if (fd < 0) throw FileFault(target.label + ": lässt sich nicht anlegen (" + std::strerror(errno) + ")");
+  if (fd < 0) throw FileFault(target.label + ": lässt sich nicht anlegen (" + analysis::SystemErrorText(errno) + ")");
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   const int writeError = errno;
   close(fd);
   const int linked = written ? link(name.c_str(), target.path.c_str()) : -1;
   const int linkError = errno;
   unlink(name.c_str());
-  if (!written) throw FileFault(target.label + ": lässt sich nicht schreiben (" + std::strerror(writeError) + ")");
+  if (!written) throw FileFault(target.label + ": lässt sich nicht schreiben (" + analysis::SystemErrorText(writeError) + ")");
   if (linked != 0 && linkError == EEXIST) {
     throw FileFault(target.label + " gibt es schon; neu überschreibt keine Abenddatei");
   }
-  if (linked != 0) throw FileFault(target.label + ": lässt sich nicht anlegen (" + std::strerror(linkError) + ")");
+  if (linked != 0) throw FileFault(target.label + ": lässt sich nicht anlegen (" + analysis::SystemErrorText(linkError) + ")");
 }
 
 int RunNeu(const NeuOptions& options, const Invocation& call) {

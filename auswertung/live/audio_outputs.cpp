@@ -11,10 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
+
+#include "analysis/system_error_text.hpp"
 
 namespace rundomat::auswertung::live {
 namespace {
@@ -106,13 +107,13 @@ int LastCallNumber(const std::filesystem::path& folder) {
 std::optional<std::string> UnwritableFolder(const std::filesystem::path& folder) {
   std::string probe = (folder / ".rundomat-probe-XXXXXX").string();
   const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return analysis::SystemErrorText(errno);
   ::close(fd);
   ::unlink(probe.c_str());
   const std::filesystem::path index = folder / "ansagen.txt";
   std::error_code ignored;
   if (std::filesystem::exists(index, ignored) && ::access(index.c_str(), W_OK) != 0) {
-    return "ansagen.txt: " + std::string(std::strerror(errno));
+    return "ansagen.txt: " + analysis::SystemErrorText(errno);
   }
   return std::nullopt;
 }

@@ -10,11 +10,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <memory>
 #include <thread>
 
+#include "analysis/system_error_text.hpp"
 #include "auswertung/live/audio_outputs.hpp"
 #include "auswertung/live/board_page.hpp"
 #include "auswertung/live/board_server.hpp"
@@ -71,7 +71,8 @@ std::string LogProblem(const std::filesystem::path& log, const Unreadable& why) 
       reason = "keine gewöhnliche Datei";
       break;
     case Unreadable::Kind::kOpenFailed:
-      reason = why.error == EACCES ? "Zugriff verweigert" : std::string("nicht lesbar (") + std::strerror(why.error) + ")";
+      reason = why.error == EACCES ? analysis::SystemErrorText(why.error)
+                                   : "nicht lesbar (" + analysis::SystemErrorText(why.error) + ")";
       break;
   }
   return log.string() + ": " + reason + "; die Bahn bleibt leer, bis dort eine lesbare Datei steht.";
@@ -82,7 +83,7 @@ std::string FolderProblem(const WatchError& error) {
   if (error.error == ENOENT) return folder + " gibt es nicht.";
   if (error.error == ENOTDIR) return folder + " ist kein Ordner.";
   if (error.error == EACCES) return folder + " darf nicht gelesen werden.";
-  return folder + " kann nicht beobachtet werden: " + std::strerror(error.error) + ".";
+  return folder + " kann nicht beobachtet werden: " + analysis::SystemErrorText(error.error) + ".";
 }
 
 // The calls' queue, or nullptr when there is no voice (said on `err`); false
@@ -155,7 +156,7 @@ std::string BoardState(const LiveRace& race, const LiveOptions& options) {
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
   const EndSignals endSignals;
   if (endSignals.Error() != 0) {
-    err << kProgram << "Strg+C kann nicht abgefangen werden: " << std::strerror(endSignals.Error()) << "." << std::endl;
+    err << kProgram << "Strg+C kann nicht abgefangen werden: " << analysis::SystemErrorText(endSignals.Error()) << "." << std::endl;
     return 1;
   }
 

@@ -408,4 +408,4 @@ def test_calls_as_files_need_no_sound_device_and_a_folder_not_writable_is_told(t
                              capture_output=True, text=True, timeout=15)
     assert (refused.returncode, refused.stdout) == (1, "")
     assert refused.stderr == (f"rundomat-auswertung live: Ordner {spoken} kann nicht beschrieben werden "
-                              "(Read-only file system).\n")
+                              "(Dateisystem nur lesbar).\n")

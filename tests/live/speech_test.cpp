@@ -164,7 +164,7 @@ TEST(WaveFilesOutput, AFolderThatCannotBeWrittenIsToldAtOnce) {
   std::ofstream(file) << "no folder";
   std::string problem;
   EXPECT_EQ(MakeWaveFilesOutput(file, problem), nullptr);
-  EXPECT_EQ(problem, "Ordner " + file.string() + " kann nicht beschrieben werden (Not a directory)");
+  EXPECT_EQ(problem, "Ordner " + file.string() + " kann nicht beschrieben werden (kein Ordner)");
 }
 
 }  // namespace
