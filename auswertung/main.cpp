@@ -238,7 +238,8 @@ int Run(int argc, char** argv) {
     return Written(app.exit(e));
   } catch (const CLI::ParseError& e) {
     // "lsite ten": the first word was meant as a command, the rest as its arguments.
-    if (dynamic_cast<const CLI::ExtrasError*>(&e) && app.get_subcommands().empty()) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) && app.get_subcommands().empty() && !arguments.empty() &&
+        arguments.front() == programSources.folder) {
       CheckNotAMistypedCommand(programSources.folder);
     }
     std::cerr << kProgram << ": " << WrongCallText(app, e) << " (" << kProgram

@@ -301,6 +301,9 @@ def test_a_chart_of_logs_without_a_race_is_a_failure(tmp_path):
     done = auswertung("diagramm", "-o", "z.png", cwd=tmp_path)
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr == "rundomat-auswertung: keine Rennen in den Dateien, z.png nicht geschrieben\n"
+    wrong = auswertung("runden", "--rennen", "0", cwd=tmp_path)
+    assert (wrong.returncode, wrong.stderr) == (
+        2, "rundomat-auswertung: --rennen »0«: zu klein (erlaubt: keine Nummer, die Dateien enthalten kein Rennen)\n")
     assert sorted(p.name for p in tmp_path.iterdir()) == ["f1.rnd", "f2.rnd"]
 
 
@@ -412,7 +415,7 @@ def test_laps_pair_by_number_and_a_damaged_row_is_told_everywhere(folder):
     assert json.loads(auswertung("json", "--je-rennen", folder).stdout)[0]["uebersprungen"] == 1
     assert auswertung("csv", "--je-rennen", folder).stdout.split("\r\n")[1].endswith(",nein,1")
     # Every lap row of the race carries its skipped lines, in both CSV forms.
-    assert [r["uebersprungen"] for r in json.loads(auswertung("json", folder).stdout)] == [1] * 6
+    assert [r["uebersprungen"] for r in json.loads(auswertung("json", folder).stdout)] == [1, 1]
     assert auswertung("csv", folder).stdout.split("\r\n")[1] == "1,2024-03-05T12:00:00,1,Anna,1,12.340,12.340,1"
     assert auswertung("csv", "--semikolon", folder).stdout.split("\r\n")[1] == "1;2024-03-05T12:00:00;1;Anna;1;12,340;12,340;1"
 
@@ -479,8 +482,8 @@ def test_json_times_have_the_three_decimals_of_the_log(tmp_path):
 def test_a_name_that_a_spreadsheet_would_run_is_guarded(tmp_path, name):
     (tmp_path / "f1.rnd").write_bytes(table(name, "03-05-2024", "12:00:00", [5.0]))
     (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [5.0]))
-    for args, fields in ((["csv"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5.000", "5.000"]),
-                         (["csv", "--semikolon"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5,000", "5,000"])):
+    for args, fields in ((["csv"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5.000", "5.000", "0"]),
+                         (["csv", "--semikolon"], ["1", "2024-03-05T12:00:00", "1", f"'{name}", "1", "5,000", "5,000", "0"])):
         out = auswertung(*args, tmp_path).stdout
         assert f'"\'{name}"' in out.split("\r\n")[1]
         records = list(csv.reader(io.StringIO(out, newline=""), delimiter=";" if "--semikolon" in args else ","))
