@@ -1,6 +1,7 @@
 #include "auswertung/bericht/counted_race.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "auswertung/abend/evening_text.hpp"
 #include "auswertung/name_match.hpp"
@@ -148,7 +149,13 @@ void DriverTally::Add(const CountedRace& race) {
     if (!lane.present || lane.name.empty()) continue;
     const std::string key = anyCase_ ? FoldedName(lane.name) : lane.name;
     auto it = std::find_if(drivers_.begin(), drivers_.end(), [&](const Driver& d) { return d.key == key; });
-    if (it == drivers_.end()) it = drivers_.insert(drivers_.end(), Driver{{lane.name, 0, {}, {}, 0}, key, {}});
+    if (it == drivers_.end()) {
+      // Filled in place: GCC 12 at -O3 takes the strings of a braced temporary for uninitialised.
+      Driver& added = drivers_.emplace_back();
+      added.figures.name = lane.name;
+      added.key = key;
+      it = std::prev(drivers_.end());
+    }
     const std::vector<analysis::StatisticsLap> counted = lane.StatisticsLaps();
     DriverLanes& figures = it->figures;
     ++figures.races;
