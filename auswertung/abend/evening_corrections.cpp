@@ -56,6 +56,16 @@ int TellingEveningFaults(const Invocation& call, const std::function<int()>& run
   }
 }
 
+int WithCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
+                      const std::function<void(const LapLogs&, const EveningCorrections&)>& write) {
+  return TellingEveningFaults(call, [&] {
+    const LapLogs logs(call.paths, call.err, minimumLap);
+    const EveningCorrections corrections(logs, evening, minimumLap);
+    write(logs, corrections);
+    return kExitOk;
+  });
+}
+
 namespace {
 
 // Laps as counted, whole: those within `dauer`, less the penalty laps. The

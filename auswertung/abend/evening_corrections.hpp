@@ -49,6 +49,12 @@ class EveningCorrections {
 // with status 2.
 int TellingEveningFaults(const Invocation& call, const std::function<int()>& run);
 
+// A command's run over the corrected logs: the logs read with the double-press
+// minimum, the evening's corrections taken, then `write`; a fault of the
+// evening file is told as TellingEveningFaults tells it.
+int WithCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
+                      const std::function<void(const LapLogs&, const EveningCorrections&)>& write);
+
 // The records of csv and json with the evening's races corrected: their
 // laps as counted, `korrigiert` set where a correction touched them.
 void ForEachLap(const LapLogs& logs, const EveningCorrections& corrections, const analysis::Race& race,

@@ -22,12 +22,10 @@ CommandRun SetUpListe(CLI::App& sub) {
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] {
-      const LapLogs logs(call.paths, call.err, options->minimumLap);
-      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
-      WriteListe(logs, corrections, call.out);
-      return kExitOk;
-    });
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       WriteListe(logs, corrections, call.out);
+                                     });
   };
 }
 
