@@ -176,12 +176,6 @@ class Plot {
     return box_.bottom - (std::clamp(y, y_.min, y_.max) - y_.min) / (y_.max - y_.min) * box_.Height();
   }
   bool Categorical() const { return !content_.xLabels.empty(); }
-  // The values at the y axis's ticks, from its min to its max.
-  std::vector<double> YTicks() const {
-    std::vector<double> ticks;
-    for (int i = 0; y_.min + i * y_.step <= y_.max + y_.step / 2; ++i) ticks.push_back(y_.min + i * y_.step);
-    return ticks;
-  }
   std::size_t TickLines() const {
     std::size_t lines = 1;
     for (const std::string& label : content_.xLabels) lines = std::max(lines, LinesOf(label).size());
@@ -263,12 +257,10 @@ class Plot {
     box_.bottom = std::max(box_.bottom, box_.top + 1);
 
     const std::vector<double> values = AllValues(content_);
-    const InlierRange inliers = FindInliers(values);
-    const int yTicks = std::clamp(static_cast<int>(box_.Height() / p_.S(55)), 3, 10);
-    y_ = inliers.empty ? NiceValueAxis(0, 10, yTicks) : NiceValueAxis(inliers.low, inliers.high, yTicks);
+    y_ = LapTimeAxis(values, std::clamp(static_cast<int>(box_.Height() / p_.S(55)), 3, 10));
 
     double widest = 0;
-    for (const double value : YTicks()) widest = std::max(widest, p_.Width(GermanNumber(value, y_.decimals)));
+    for (const double value : TickValues(y_)) widest = std::max(widest, p_.Width(GermanNumber(value, y_.decimals)));
     box_.left = p_.S(kMargin) + axisTitle + p_.S(10) + widest + p_.S(8);
     box_.right = size_.width - p_.S(kMargin) - p_.S(6);
     box_.right = std::max(box_.right, box_.left + 1);
@@ -283,7 +275,7 @@ class Plot {
   void DrawGrid() {
     SetColour(cr_, style_.grid);
     cairo_set_line_width(cr_, 1);
-    for (const double value : YTicks()) {
+    for (const double value : TickValues(y_)) {
       const double y = std::round(Y(value)) + 0.5;
       cairo_move_to(cr_, box_.left, y);
       cairo_line_to(cr_, box_.right, y);
@@ -307,7 +299,7 @@ class Plot {
     const double tickBaseline = box_.bottom + p_.S(6) + p_.Ascent();
     const double tickLine = p_.LineHeight();
     const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
-    for (const double value : YTicks()) {
+    for (const double value : TickValues(y_)) {
       p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
               style_.text, Align::kRight);
     }
