@@ -212,6 +212,54 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   EXPECT_EQ(state()["sieger"], nullptr);
 }
 
+// Without a lap target the race ends when its last table closes. The first
+// log is read first, so it may already hold the next set-up when the second
+// log's close comes: the board shows the new race alone at once, and that
+// close tells race 1's end with its winner from the first log's table before.
+TEST(LiveRaceOverARace, TheSecondCloseAfterTheNextSetUpEndsTheRaceBefore) {
+  FedRace race;
+  const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
+    std::vector<LineNews> ends;
+    for (const std::string& line : lines) {
+      LineNews news = race.Line(lane, line);
+      if (news.end) ends.push_back(std::move(news));
+    }
+    return ends;
+  };
+  feed(0, Header("Anna", "05:00:00"));
+  feed(1, Header("Bert", "05:00:01"));
+  feed(0, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
+  feed(1, {Row(1, 13.0, 13.0)});
+  EXPECT_TRUE(feed(0, Summary(" 11.000", " 11.667")).empty());  // the second table is still open
+  EXPECT_EQ(json::parse(race.StateJson())["beendet"], false);
+
+  feed(0, Header("Cem", "05:10:00"));
+  const json race1 = json::parse(R"({"nummer":1,"datum":"24.12.2026 05:00:00","sieger":{"bahn":1,"name":"Anna"},
+      "bahnen":[{"name":"Anna","runden":3,"beste":11.0},{"name":"Bert","runden":1,"beste":13.0}]})");
+  const json race2 = json::parse(R"({"rennen":{"datum":"24.12.2026 05:10:00","nummer":2},"beendet":false,
+      "start":null,"ziel":null,"sieger":null,"bahnen":[{"name":"Cem","runden":0,"letzte":null,"beste":null,
+      "besteRunde":0,"mittel":null,"zwischenzeit":null,"abgeschlossen":false,"zeiten":[],"doppeldruecke":0,
+      "fuehrt":false,"abstand":null},null],"achse":null})");
+  json shown = race2;
+  shown["vorher"] = race1;
+  EXPECT_EQ(json::parse(race.StateJson()), shown);
+
+  // Bert, with fewer laps than Anna, would win a race paired with Cem's
+  // empty table or with none.
+  const std::vector<LineNews> ends = feed(1, Summary(" 13.000", " 13.000"));
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_FALSE(ends[0].lap);
+  EXPECT_EQ(ends[0].end->winnerLane, 1);
+  EXPECT_EQ(ends[0].end->winner, "Anna");
+  EXPECT_EQ(json::parse(race.StateJson()), shown);
+
+  EXPECT_TRUE(feed(1, Header("Dora", "05:10:01")).empty());
+  const json next = json::parse(race.StateJson());
+  EXPECT_EQ(next["rennen"], race2["rennen"]);
+  EXPECT_EQ(next["bahnen"][1]["name"], "Dora");
+  EXPECT_EQ(next["vorher"], race1);
+}
+
 // The lap target is shown only for a race that can still reach it or has: a
 // race closed past it (the target given on a later start) or short of it has
 // none.
