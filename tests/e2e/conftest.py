@@ -5,6 +5,7 @@ look, and live boards that are always ended."""
 
 import os
 import re
+from collections import Counter
 from pathlib import Path
 
 import pytest
@@ -21,9 +22,15 @@ def pytest_runtest_makereport(item, call):
     report = outcome.get_result()
     if report.when == "call" and report.failed:
         folder = failure_folder(item)
-        for term in getattr(item, "terminals", []):
+        terminals = getattr(item, "terminals", [])
+        started = Counter(Path(term.argv[0]).name for term in terminals)
+        runs = Counter()
+        for term in terminals:
             folder.mkdir(parents=True, exist_ok=True)
             name = Path(term.argv[0]).name
+            if started[name] > 1:  # a program started again in the test: each run keeps its own files
+                runs[name] += 1
+                name = f"{name}.{runs[name]}"
             (folder / f"{name}-screen.txt").write_text("\n".join(term.rows()) + "\n")
             (folder / f"{name}-output.bin").write_bytes(bytes(term.output))
             (folder / f"{name}-keys.txt").write_text(term.sent_keys.text())
