@@ -10,14 +10,12 @@ LaneFigures TableFigures(const LapTable& table) {
 }
 
 std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races) {
-  return PersonalBests(races, [](const Race& race, int lane) {
-    return TableFigures(*race.lanes[static_cast<std::size_t>(lane - 1)]);
-  });
+  return PersonalBests(races, [](const Race& race, Lane lane) { return TableFigures(*race.Table(lane)); });
 }
 
 void PersonalBestsTally::Add(const Race& race, const Figures& figures) {
-  for (int lane = 1; lane <= 2; ++lane) {
-    const LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+  for (const Lane lane : kLanes) {
+    const LapTable* table = race.Table(lane);
     if (!table) continue;
     const LaneFigures counted = figures(race, lane);
     if (!counted.driven) continue;

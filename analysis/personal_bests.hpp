@@ -37,7 +37,7 @@ LaneFigures TableFigures(const LapTable& table);
 // The bests gathered race by race, for races that are read one at a time.
 class PersonalBestsTally {
  public:
-  using Figures = std::function<LaneFigures(const Race&, int lane)>;
+  using Figures = std::function<LaneFigures(const Race&, Lane lane)>;
   void Add(const Race& race, const Figures& figures);
   // Sorted by best lap, shortest first; names without a lap at the end, by name.
   std::vector<PersonalBest> Result() &&;
@@ -55,6 +55,6 @@ std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races);
 // The same with each lane's figures from `figures` (lane 1 or 2 of a race
 // with a table there), for races that are counted otherwise than logged.
 std::vector<PersonalBest> PersonalBests(const std::vector<Race>& races,
-                                        const std::function<LaneFigures(const Race&, int lane)>& figures);
+                                        const std::function<LaneFigures(const Race&, Lane lane)>& figures);
 
 }  // namespace rundomat::analysis

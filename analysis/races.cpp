@@ -32,14 +32,16 @@ bool Race::Abgebrochen() const {
   return false;
 }
 
-double Race::LapsDriven(int lane) const {
-  const LapTable* table = lanes[static_cast<std::size_t>(lane - 1)];
+double Race::LapsDriven(Lane lane) const {
+  const LapTable* table = Table(lane);
   return table ? table->LapsDriven() : 0;
 }
 
-int Race::Leader() const {
-  if (!(LapsDriven(1) > 0) && !(LapsDriven(2) > 0)) return 0;
-  return LapsDriven(1) > LapsDriven(2) ? 1 : 2;
+std::optional<Lane> Race::Leader() const {
+  const double one = LapsDriven(Lane::kOne);
+  const double two = LapsDriven(Lane::kTwo);
+  if (!(one > 0) && !(two > 0)) return std::nullopt;
+  return one > two ? Lane::kOne : Lane::kTwo;
 }
 
 std::uint64_t Race::SkippedLines() const {

@@ -26,6 +26,9 @@ inline constexpr std::array<Lane, 2> kLanes{Lane::kOne, Lane::kTwo};
 constexpr std::size_t IndexOf(Lane lane) { return static_cast<std::size_t>(lane) - 1; }
 // Its number in texts and outputs: 1 or 2.
 constexpr int NumberOf(Lane lane) { return static_cast<int>(lane); }
+// The lane kept at `index` (0 or 1) of what is kept for both lanes.
+constexpr Lane LaneAt(std::size_t index) { return kLanes[index]; }
+constexpr Lane OtherLane(Lane lane) { return lane == Lane::kOne ? Lane::kTwo : Lane::kOne; }
 
 struct Race {
   std::size_t number = 0;                   // 1-based, oldest first
@@ -38,10 +41,10 @@ struct Race {
   // A table of the race ended early.
   bool Abgebrochen() const;
   // Laps driven of a lane, 0 without its table.
-  double LapsDriven(int lane) const;
-  // 1 or 2: more laps leads; with equal laps participant 2, as the race
-  // program declares its winner. 0 for a race without a lap: nobody drove.
-  int Leader() const;
+  double LapsDriven(Lane lane) const;
+  // More laps leads; with equal laps participant 2, as the race program
+  // declares its winner. Nobody for a race without a lap: nobody drove.
+  std::optional<Lane> Leader() const;
   // Lines of both tables that were skipped: the race may lack rows.
   std::uint64_t SkippedLines() const;
   // Rows of both tables taken out as double presses.

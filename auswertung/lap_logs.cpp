@@ -51,9 +51,10 @@ LapLogs::LapLogs(const LogPaths& paths, std::ostream& err, double minimumLap, co
     }
   }
   if (missing[0] && missing[1]) throw FileFault("keine Rundenprotokolle in " + paths_.folder);
-  for (std::size_t lane = 0; lane < 2; ++lane) {
-    if (missing[lane]) {
-      err << paths_.lanes[lane].label << ": Datei nicht gefunden, Bahn " << lane + 1 << " bleibt leer\n";
+  for (const analysis::Lane lane : analysis::kLanes) {
+    if (missing[analysis::IndexOf(lane)]) {
+      err << paths_.lanes[analysis::IndexOf(lane)].label << ": Datei nicht gefunden, Bahn " << analysis::NumberOf(lane)
+          << " bleibt leer\n";
     }
   }
   const WalkEnd end = Walk(

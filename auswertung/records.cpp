@@ -8,7 +8,7 @@ void ForEachLap(const LapLogs& logs, const analysis::Race& race, const std::func
   for (const analysis::Lane lane : analysis::kLanes) {
     const auto rows = logs.Rows(race, lane);
     if (!rows) continue;
-    LapRecord record{race.number, race.SetUp(), analysis::NumberOf(lane), NameText(race.Table(lane)->name), {}, 0};
+    LapRecord record{race.number, race.SetUp(), lane, NameText(race.Table(lane)->name), {}, 0};
     while (const auto lap = rows->Next()) {
       record.row = lap->row;
       record.joinedPresses = lap->joinedPresses;

@@ -17,7 +17,7 @@ namespace rundomat::auswertung {
 struct LapRecord {
   std::size_t race = 0;
   std::optional<analysis::LocalDateTime> setUp;
-  int lane = 0;      // 1 or 2
+  analysis::Lane lane = analysis::Lane::kOne;
   std::string name;  // UTF-8
   analysis::LapRow row;
   std::uint32_t joinedPresses = 0;  // double presses whose time the lap took in
@@ -41,7 +41,7 @@ struct RaceRecord {
   std::size_t race = 0;
   std::optional<analysis::LocalDateTime> setUp;
   std::array<std::optional<LaneRecord>, 2> lanes;  // nothing for a table without partner
-  int leader = 0;  // 0: nobody drove a lap
+  std::optional<analysis::Lane> leader;  // nobody when nobody drove a lap
   bool abgebrochen = false;
   std::uint64_t skippedLines = 0;
   std::uint64_t doublePresses = 0;

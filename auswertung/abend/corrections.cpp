@@ -32,10 +32,11 @@ std::string LapsText(std::uint64_t laps) { return std::to_string(laps) + (laps =
 
 std::string LaneText(const RaceLaps& race) {
   std::string out;
-  for (int lane = 1; lane <= 2; ++lane) {
-    const LaneLaps& l = race.lanes[static_cast<std::size_t>(lane - 1)];
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const LaneLaps& l = race.Of(lane);
     if (!l.present) continue;
-    out += std::string(out.empty() ? "" : ", ") + "Bahn " + std::to_string(lane) + ": " + NameText(l.name);
+    out += std::string(out.empty() ? "" : ", ") + "Bahn " + std::to_string(analysis::NumberOf(lane)) + ": " +
+           NameText(l.name);
   }
   return out;
 }
@@ -51,8 +52,8 @@ std::optional<std::size_t> RowOfLap(const LaneLaps& lane, std::uint64_t lap) {
 
 class LaneCorrector {
  public:
-  LaneCorrector(const Evening& evening, const RaceLaps& race, int lane)
-      : evening_(evening), race_(race), lane_(lane), laps_(race.lanes[static_cast<std::size_t>(lane - 1)]) {
+  LaneCorrector(const Evening& evening, const RaceLaps& race, analysis::Lane lane)
+      : evening_(evening), race_(race), lane_(lane), laps_(race.Of(lane)) {
     out_.present = laps_.present;
     out_.name = NameText(laps_.name);
   }
@@ -182,7 +183,7 @@ class LaneCorrector {
 
   const Evening& evening_;
   const RaceLaps& race_;
-  int lane_;
+  analysis::Lane lane_;
   const LaneLaps& laps_;
   CorrectedLane out_;
   std::map<std::size_t, const Correction*> byRow_;
@@ -190,17 +191,18 @@ class LaneCorrector {
 
 }  // namespace
 
-int LaneOf(const Evening& evening, const Correction& c, const RaceLaps& race) {
+analysis::Lane LaneOf(const Evening& evening, const Correction& c, const RaceLaps& race) {
   const std::string number = std::to_string(race.number);
   if (c.lane) {
-    if (!race.lanes[static_cast<std::size_t>(*c.lane - 1)].present) {
-      evening.Fail(c.whoAt, "Rennen " + number + " hat keine Bahn " + std::to_string(*c.lane) + " (" + LaneText(race) + ")");
+    if (!race.Of(*c.lane).present) {
+      evening.Fail(c.whoAt, "Rennen " + number + " hat keine Bahn " + std::to_string(analysis::NumberOf(*c.lane)) +
+                                " (" + LaneText(race) + ")");
     }
     return *c.lane;
   }
-  std::vector<int> lanes;
-  for (int lane = 1; lane <= 2; ++lane) {
-    const LaneLaps& l = race.lanes[static_cast<std::size_t>(lane - 1)];
+  std::vector<analysis::Lane> lanes;
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const LaneLaps& l = race.Of(lane);
     if (l.present && SameName(*c.name, NameText(l.name))) lanes.push_back(lane);
   }
   if (lanes.empty()) {
@@ -218,43 +220,42 @@ CorrectedRace CorrectRace(const Evening& evening, const RaceLaps& race) {
   out.setUp = race.setUp;
   out.closed = race.closed;
   out.programWinner = race.ProgramWinner();
-  out.loggedLaps = {race.LoggedLaps(1), race.LoggedLaps(2)};
-  out.hadLaps = race.Rows(1) > 0 || race.Rows(2) > 0;
-  std::array<LaneCorrector, 2> lanes = {LaneCorrector(evening, race, 1), LaneCorrector(evening, race, 2)};
+  out.loggedLaps = {race.LoggedLaps(analysis::Lane::kOne), race.LoggedLaps(analysis::Lane::kTwo)};
+  out.hadLaps = race.Rows(analysis::Lane::kOne) > 0 || race.Rows(analysis::Lane::kTwo) > 0;
+  std::array<LaneCorrector, 2> lanes = {LaneCorrector(evening, race, analysis::Lane::kOne),
+                                        LaneCorrector(evening, race, analysis::Lane::kTwo)};
   for (const Correction& c : evening.corrections) {
     if (c.race != race.number) continue;
     if (c.action == Action::kUngueltig) {
       out.invalid = true;
-      out.notes.push_back({race.number, 0, WithReason("ungültig", c.reason)});
+      out.notes.push_back({race.number, std::nullopt, WithReason("ungültig", c.reason)});
       continue;
     }
-    lanes[static_cast<std::size_t>(LaneOf(evening, c, race) - 1)].Take(c);
+    lanes[analysis::IndexOf(LaneOf(evening, c, race))].Take(c);
   }
   out.lanes = {lanes[0].Finish(), lanes[1].Finish()};
   return out;
 }
 
-int CorrectedRace::Winner() const {
-  const CorrectedLane& a = lanes[0];
-  const CorrectedLane& b = lanes[1];
-  if (a.disqualified != b.disqualified) return a.disqualified ? 2 : 1;
-  if (a.disqualified) return 0;
-  if (std::abs(a.result - b.result) > kSameLaps) return a.result > b.result ? 1 : 2;
-  if (a.result == 0 || std::abs(a.raceTime - b.raceTime) < kSameTime) return 0;
-  return a.raceTime < b.raceTime ? 1 : 2;
+std::optional<analysis::Lane> CorrectedRace::Winner() const {
+  using analysis::Lane;
+  const CorrectedLane& a = Of(Lane::kOne);
+  const CorrectedLane& b = Of(Lane::kTwo);
+  if (a.disqualified != b.disqualified) return a.disqualified ? Lane::kTwo : Lane::kOne;
+  if (a.disqualified) return std::nullopt;
+  if (std::abs(a.result - b.result) > kSameLaps) return a.result > b.result ? Lane::kOne : Lane::kTwo;
+  if (a.result == 0 || std::abs(a.raceTime - b.raceTime) < kSameTime) return std::nullopt;
+  return a.raceTime < b.raceTime ? Lane::kOne : Lane::kTwo;
 }
 
 bool CorrectedRace::Corrected() const {
   return !notes.empty() || !lanes[0].notes.empty() || !lanes[1].notes.empty();
 }
 
-int CorrectedRace::BestLapLane() const {
-  const auto& a = lanes[0].bestLap;
-  const auto& b = lanes[1].bestLap;
-  if (!a && !b) return 0;
-  if (!b || (a && *a < *b)) return 1;
-  if (!a || *b < *a) return 2;
-  return 3;
+bool CorrectedRace::HoldsBestLap(analysis::Lane lane) const {
+  const std::optional<double>& mine = Of(lane).bestLap;
+  const std::optional<double>& other = Of(analysis::OtherLane(lane)).bestLap;
+  return mine && (!other || *mine <= *other);
 }
 
 }  // namespace rundomat::auswertung::abend

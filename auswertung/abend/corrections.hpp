@@ -28,7 +28,7 @@ struct CorrectedLap {
 // One correction as it touched a participant or a race, for the lists.
 struct CorrectionNote {
   std::size_t race = 0;
-  int lane = 0;  // 0: the whole race
+  std::optional<analysis::Lane> lane;  // none: the whole race
   std::string text;  // "Runde 5 gestrichen (Doppelzählung)"
 };
 
@@ -58,15 +58,16 @@ struct CorrectedRace {
   bool invalid = false;  // ungueltig
   std::array<CorrectedLane, 2> lanes;
   std::vector<CorrectionNote> notes;  // those of the whole race
-  int programWinner = 2;
+  analysis::Lane programWinner = analysis::Lane::kTwo;
   std::array<double, 2> loggedLaps{};  // the logs' last lap numbers
   bool hadLaps = false;  // the logs hold a lap of either lane
 
-  // 1 or 2, 0 for a draw: a disqualified lane loses; then more laps; equal
+  const CorrectedLane& Of(analysis::Lane lane) const { return lanes[analysis::IndexOf(lane)]; }
+  // Nobody for a draw: a disqualified lane loses; then more laps; equal
   // laps the one who finished that lap first.
-  int Winner() const;
-  // The lane with the race's best lap (1, 2), 3 for both alike, 0 for none.
-  int BestLapLane() const;
+  std::optional<analysis::Lane> Winner() const;
+  // The lane drove the race's best lap; both lanes do when they drove it alike.
+  bool HoldsBestLap(analysis::Lane lane) const;
   // Any correction of the race or of one of its lanes, the minimum lap's included.
   bool Corrected() const;
 };
@@ -77,6 +78,6 @@ struct CorrectedRace {
 CorrectedRace CorrectRace(const Evening& evening, const RaceLaps& race);
 
 // The lane of the race a correction means; EveningFileError when none.
-int LaneOf(const Evening& evening, const Correction& correction, const RaceLaps& race);
+analysis::Lane LaneOf(const Evening& evening, const Correction& correction, const RaceLaps& race);
 
 }  // namespace rundomat::auswertung::abend

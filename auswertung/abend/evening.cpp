@@ -235,7 +235,7 @@ void ReadCorrection(const toml::table& table, Evening& evening) {
     c.raceAt = p;
   });
   reader.On("bahn", [&](const toml::node& n, FilePosition p) {
-    c.lane = static_cast<int>(values.Whole(n, p, "bahn", 1, 2));
+    c.lane = analysis::LaneAt(static_cast<std::size_t>(values.Whole(n, p, "bahn", 1, 2) - 1));
     c.whoAt = p;
   });
   reader.On("name", [&](const toml::node& n, FilePosition p) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/races.hpp"
+
 namespace rundomat::auswertung::abend {
 
 // The 1-based line and column of a key or value; 0:0 for a key the file lacks.
@@ -57,7 +59,7 @@ struct Correction {
   FilePosition at;  // the [[korrektur]] header
   std::size_t race = 0;
   FilePosition raceAt;
-  std::optional<int> lane;          // bahn
+  std::optional<analysis::Lane> lane;  // bahn
   std::optional<std::string> name;  // UTF-8, as typed
   FilePosition whoAt;
   std::optional<std::uint64_t> lap;  // runde: the log's lap number

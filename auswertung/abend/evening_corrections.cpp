@@ -84,8 +84,8 @@ void ForEachLap(const LapLogs& logs, const EveningCorrections& corrections, cons
     auswertung::ForEachLap(logs, race, onLap);
     return;
   }
-  for (int lane = 1; lane <= 2; ++lane) {
-    const CorrectedLane& l = corrected->lanes[static_cast<std::size_t>(lane - 1)];
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const CorrectedLane& l = corrected->Of(lane);
     if (!l.present) continue;
     LapRecord record{race.number, race.SetUp(), lane, l.name, {}, 0, false};
     for (const CorrectedLap& lap : l.laps) {
@@ -102,7 +102,7 @@ RaceRecord SummaryOf(const EveningCorrections& corrections, const analysis::Race
   const CorrectedRace* corrected = corrections.Of(race.number);
   if (!corrected) return record;
   record.korrigiert = corrected->Corrected();
-  record.leader = corrected->hadLaps ? corrected->Winner() : 0;
+  record.leader = corrected->hadLaps ? corrected->Winner() : std::nullopt;
   record.doublePresses = 0;
   for (std::size_t i = 0; i < 2; ++i) {
     const CorrectedLane& l = corrected->lanes[i];

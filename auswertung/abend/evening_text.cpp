@@ -10,9 +10,7 @@ namespace {
 
 std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
-const std::string& LaneName(const CorrectedRace& race, int lane) {
-  return race.lanes[static_cast<std::size_t>(lane - 1)].name;
-}
+const std::string& LaneName(const CorrectedRace& race, analysis::Lane lane) { return race.Of(lane).name; }
 
 }  // namespace
 
@@ -47,13 +45,11 @@ std::string LapsText(double laps, bool decimalComma) {
 }
 
 std::string ResultText(const CorrectedRace& race) {
-  const int winner = race.Winner();
-  const double a = race.lanes[0].result;
-  const double b = race.lanes[1].result;
-  if (winner == 0) return "unentschieden " + LapsText(a) + ":" + LapsText(b);
-  const double mine = winner == 1 ? a : b;
-  const double theirs = winner == 1 ? b : a;
-  return LaneName(race, winner) + " gewinnt " + LapsText(mine) + ":" + LapsText(theirs);
+  const std::optional<analysis::Lane> winner = race.Winner();
+  if (!winner) return "unentschieden " + LapsText(race.lanes[0].result) + ":" + LapsText(race.lanes[1].result);
+  const double mine = race.Of(*winner).result;
+  const double theirs = race.Of(analysis::OtherLane(*winner)).result;
+  return LaneName(race, *winner) + " gewinnt " + LapsText(mine) + ":" + LapsText(theirs);
 }
 
 std::string HeatStateText(const Evening&, const Reckoning& reckoning, std::size_t heatIndex) {
@@ -90,7 +86,7 @@ std::string NoteText(const CorrectionNote& note) { return "Rennen " + std::to_st
 std::string DifferenceText(const Reckoning& reckoning, const WinnerDifference& d) {
   const CorrectedRace& race = RaceOf(reckoning, d.race);
   std::string out = "Rennen " + std::to_string(d.race) + ": gewertet ";
-  out += d.counted == 0 ? "unentschieden" : LaneName(race, d.counted) + " als Sieger";
+  out += d.counted ? LaneName(race, *d.counted) + " als Sieger" : "unentschieden";
   out += ", das Rennprogramm nannte " + LaneName(race, d.named);
   out += d.sameLaps && race.notes.empty() && race.lanes[0].notes.empty() && race.lanes[1].notes.empty()
              ? " (gleiche Runden: wer die letzte zuerst beendete, gewinnt)"

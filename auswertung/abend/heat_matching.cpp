@@ -24,9 +24,9 @@ std::string HeatText(const Evening& evening, const Heat& heat) {
 
 void Assign(const Evening& evening, const std::vector<Heat>& plan, const CorrectedRace& race, Matching& matching,
             RaceAssignment& out) {
-  for (std::size_t lane = 0; lane < 2; ++lane) {
-    if (!race.lanes[lane].present) {
-      out.why = "nur Bahn " + std::to_string(2 - lane) + " hat eine Tabelle";
+  for (const analysis::Lane lane : analysis::kLanes) {
+    if (!race.Of(lane).present) {
+      out.why = "nur Bahn " + std::to_string(analysis::NumberOf(analysis::OtherLane(lane))) + " hat eine Tabelle";
       return;
     }
   }

@@ -4,12 +4,15 @@
 
 namespace rundomat::auswertung::abend {
 
-double RaceLaps::LoggedLaps(int lane) const {
-  const auto& rows = lanes[static_cast<std::size_t>(lane - 1)].rows;
+double RaceLaps::LoggedLaps(analysis::Lane lane) const {
+  const auto& rows = Of(lane).rows;
   return rows.empty() ? 0 : rows.back().lap.value;
 }
 
-int RaceLaps::ProgramWinner() const { return LoggedLaps(1) > LoggedLaps(2) ? 1 : 2; }
+analysis::Lane RaceLaps::ProgramWinner() const {
+  return LoggedLaps(analysis::Lane::kOne) > LoggedLaps(analysis::Lane::kTwo) ? analysis::Lane::kOne
+                                                                               : analysis::Lane::kTwo;
+}
 
 RaceLaps LoadRace(const analysis::Race& race, const std::array<std::filesystem::path, 2>& files) {
   RaceLaps out;

@@ -26,11 +26,12 @@ struct RaceLaps {
   bool closed = false;  // both tables ended with their summary
   std::array<LaneLaps, 2> lanes;
 
-  std::size_t Rows(int lane) const { return lanes[static_cast<std::size_t>(lane - 1)].rows.size(); }
+  const LaneLaps& Of(analysis::Lane lane) const { return lanes[analysis::IndexOf(lane)]; }
+  std::size_t Rows(analysis::Lane lane) const { return Of(lane).rows.size(); }
   // The last row's lap number, 0 without rows.
-  double LoggedLaps(int lane) const;
+  double LoggedLaps(analysis::Lane lane) const;
   // The winner the race program named: more laps, equal laps lane 2.
-  int ProgramWinner() const;
+  analysis::Lane ProgramWinner() const;
 };
 
 RaceLaps LoadRace(const analysis::Race& race, const std::array<std::filesystem::path, 2>& files);

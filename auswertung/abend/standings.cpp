@@ -15,9 +15,9 @@ struct CountedRace {
   std::array<std::size_t, 2> drivers{};
 };
 
-int ResultPoints(const Points& points, int winner, std::size_t lane) {
-  if (winner == 0) return points.unentschieden;
-  return winner == static_cast<int>(lane + 1) ? points.sieg : points.niederlage;
+int ResultPoints(const Points& points, std::optional<analysis::Lane> winner, analysis::Lane lane) {
+  if (!winner) return points.unentschieden;
+  return winner == lane ? points.sieg : points.niederlage;
 }
 
 class Ranking {
@@ -59,8 +59,10 @@ class Ranking {
     if (group.size() > 1) {
       for (const CountedRace& c : counted_) {
         if (!members.count(c.drivers[0]) || !members.count(c.drivers[1])) continue;
-        const int winner = c.race->Winner();
-        for (std::size_t lane = 0; lane < 2; ++lane) headToHead_[c.drivers[lane]] += ResultPoints(evening_.points, winner, lane);
+        const std::optional<analysis::Lane> winner = c.race->Winner();
+        for (const analysis::Lane lane : analysis::kLanes) {
+          headToHead_[c.drivers[analysis::IndexOf(lane)]] += ResultPoints(evening_.points, winner, lane);
+        }
       }
     }
     std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
@@ -103,25 +105,23 @@ Standings RankDrivers(const Evening& evening, const Matching& matching, const st
     }
     if (a.fate != RaceFate::kFilled) continue;
     counted.push_back({&race, a.drivers});
-    const int winner = race.Winner();
-    for (std::size_t lane = 0; lane < 2; ++lane) {
-      StandingRow& row = rows[a.drivers[lane]];
-      const CorrectedLane& l = race.lanes[lane];
+    const std::optional<analysis::Lane> winner = race.Winner();
+    for (const analysis::Lane lane : analysis::kLanes) {
+      const std::size_t driver = a.drivers[analysis::IndexOf(lane)];
+      StandingRow& row = rows[driver];
+      const CorrectedLane& l = race.Of(lane);
       ++row.races;
-      if (winner == static_cast<int>(lane + 1)) ++row.wins;
-      if (winner != 0 && winner != static_cast<int>(lane + 1)) ++row.losses;
+      if (winner == lane) ++row.wins;
+      if (winner && winner != lane) ++row.losses;
       row.points += ResultPoints(evening.points, winner, lane);
       row.laps += l.result;
       if (l.bestLap && (!row.bestLap || *l.bestLap < *row.bestLap)) {
         row.bestLap = l.bestLap;
         row.bestLapRace = race.number;
       }
-      lapTimes[a.drivers[lane]] += l.lapTimeSum;
-      lapCounts[a.drivers[lane]] += l.countedLaps;
-    }
-    const int best = race.BestLapLane();
-    for (std::size_t lane = 0; lane < 2; ++lane) {
-      if (best == 3 || best == static_cast<int>(lane + 1)) rows[a.drivers[lane]].points += evening.points.besteRunde;
+      lapTimes[driver] += l.lapTimeSum;
+      lapCounts[driver] += l.countedLaps;
+      if (race.HoldsBestLap(lane)) row.points += evening.points.besteRunde;
     }
     if (winner != race.programWinner) {
       out.differences.push_back({race.number, winner, race.programWinner, race.loggedLaps[0] == race.loggedLaps[1]});

@@ -29,8 +29,8 @@ struct StandingRow {
 // A race whose winner for the standings is not the one the race program named.
 struct WinnerDifference {
   std::size_t race = 0;
-  int counted = 0;  // lane, 0 for a draw
-  int named = 0;    // lane the race program named
+  std::optional<analysis::Lane> counted;  // nobody for a draw
+  analysis::Lane named = analysis::Lane::kTwo;  // the race program's
   bool sameLaps = false;  // the logs' laps were equal: the earlier finish decides
 };
 

@@ -28,20 +28,25 @@ std::vector<analysis::StatisticsLap> CountedLane::StatisticsLaps() const {
 
 analysis::LapStatistics CountedLane::Statistics() const { return analysis::Summarise(StatisticsLaps()); }
 
+std::string CountedRace::NameOf(analysis::Lane lane) const {
+  const std::string& name = Of(lane).name;
+  return name.empty() ? "Bahn " + std::to_string(analysis::NumberOf(lane)) : name;
+}
+
 namespace {
 
 void FromLogs(const LapLogs& logs, const analysis::Race& race, CountedRace& out) {
   const RaceRecord record = SummaryOf(race);
-  for (int lane = 1; lane <= 2; ++lane) {
-    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
-    CountedLane& counted = out.lanes[static_cast<std::size_t>(lane - 1)];
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const analysis::LapTable* table = race.Table(lane);
+    CountedLane& counted = out.lanes[analysis::IndexOf(lane)];
     if (!table) continue;
     counted.present = true;
     counted.name = NameText(table->name);
     counted.result = table->LapsDriven();
-    counted.bestLap = record.lanes[static_cast<std::size_t>(lane - 1)]->bestLap;
-    counted.meanLap = record.lanes[static_cast<std::size_t>(lane - 1)]->meanLap;
-    const auto rows = logs.Rows(race, analysis::kLanes[static_cast<std::size_t>(lane - 1)]);
+    counted.bestLap = record.lanes[analysis::IndexOf(lane)]->bestLap;
+    counted.meanLap = record.lanes[analysis::IndexOf(lane)]->meanLap;
+    const auto rows = logs.Rows(race, lane);
     std::uint64_t shown = 0;
     while (const auto lap = rows->Next()) {
       CountedLap l;
@@ -53,12 +58,12 @@ void FromLogs(const LapLogs& logs, const analysis::Race& race, CountedRace& out)
       counted.laps.push_back(l);
     }
   }
-  out.winner = race.Leader();
-  if (out.winner != 0 && out.lanes[0].present && out.lanes[1].present) {
-    const CountedLane& w = out.lanes[static_cast<std::size_t>(out.winner - 1)];
-    const CountedLane& l = out.lanes[static_cast<std::size_t>(2 - out.winner)];
+  const std::optional<analysis::Lane> leader = race.Leader();
+  if (leader && out.lanes[0].present && out.lanes[1].present) {
+    const CountedLane& w = out.lanes[analysis::IndexOf(*leader)];
+    const CountedLane& l = out.lanes[analysis::IndexOf(analysis::OtherLane(*leader))];
     // The race program's rule: more laps, equal laps lane 2.
-    out.result = (w.name.empty() ? "Bahn " + std::to_string(out.winner) : w.name) +
+    out.result = (w.name.empty() ? "Bahn " + std::to_string(analysis::NumberOf(*leader)) : w.name) +
                  (race.Abgebrochen() ? " vorn " : " gewinnt ") + CountText(w.result) + ":" + CountText(l.result);
   }
   out.remark = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
@@ -71,7 +76,6 @@ void FromEvening(const abend::EveningCorrections& corrections, const analysis::R
   const CountedRace laps = CountedOf(corrected);
   out.lanes = laps.lanes;
   out.corrections = laps.corrections;
-  out.winner = laps.winner;
   out.result = laps.result;
   for (std::size_t i = 0; i < 2; ++i) {
     if (record.lanes[i]) out.lanes[i].meanLap = record.lanes[i]->meanLap;
@@ -108,7 +112,6 @@ CountedRace CountedOf(const abend::CorrectedRace& corrected) {
     for (const abend::CorrectionNote& note : lane.notes) counted.corrections.push_back(note.text);
   }
   for (const abend::CorrectionNote& note : corrected.notes) out.corrections.push_back(note.text);
-  out.winner = corrected.hadLaps ? corrected.Winner() : 0;
   if (corrected.hadLaps) out.result = abend::ResultText(corrected);
   return out;
 }

@@ -52,11 +52,14 @@ struct CountedRace {
   std::size_t number = 0;
   std::optional<analysis::LocalDateTime> setUp;
   std::array<CountedLane, 2> lanes;
-  int winner = 0;     // 1, 2; 0 for nobody or a draw
   bool evening = false;  // one of the evening's, corrected
   std::string remark;    // "abgebrochen", "Lauf 3, korrigiert", …
   std::string result;    // "Anna gewinnt 20:18"
   std::vector<std::string> corrections;  // of the whole race
+
+  const CountedLane& Of(analysis::Lane lane) const { return lanes[analysis::IndexOf(lane)]; }
+  // The lane's name; "Bahn 2" for a table without one.
+  std::string NameOf(analysis::Lane lane) const;
 };
 
 // The laps of a race of the evening as corrected.

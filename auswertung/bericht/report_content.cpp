@@ -12,14 +12,12 @@ namespace {
 
 constexpr std::size_t kBestLapsShown = 10;
 
-std::string LaneTitle(const CountedRace& race, std::size_t i) {
-  const CountedLane& lane = race.lanes[i];
-  if (!lane.present) return "(keine Tabelle)";
-  return lane.name.empty() ? "Bahn " + std::to_string(i + 1) : lane.name;
+std::string LaneTitle(const CountedRace& race, analysis::Lane lane) {
+  return race.Of(lane).present ? race.NameOf(lane) : "(keine Tabelle)";
 }
 
 std::string RaceTitle(const CountedRace& race) {
-  return "Rennen " + std::to_string(race.number) + ": " + LaneTitle(race, 0) + " gegen " + LaneTitle(race, 1);
+  return "Rennen " + std::to_string(race.number) + ": " + LaneTitle(race, analysis::Lane::kOne) + " gegen " + LaneTitle(race, analysis::Lane::kTwo);
 }
 
 std::string When(const CountedRace& race) {
@@ -38,7 +36,7 @@ std::string LapCell(const CountedLap& lap) {
 
 ReportTable LapTable(const CountedRace& race) {
   ReportTable table;
-  table.headings = {"Runde", LaneTitle(race, 0), "Zwischenzeit", LaneTitle(race, 1), "Zwischenzeit"};
+  table.headings = {"Runde", LaneTitle(race, analysis::Lane::kOne), "Zwischenzeit", LaneTitle(race, analysis::Lane::kTwo), "Zwischenzeit"};
   table.right = {true, true, true, true, true};
   std::map<std::uint64_t, std::array<const CountedLap*, 2>> byNumber;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -112,8 +110,8 @@ ReportTable RaceList(const std::vector<CountedRace>& races) {
   for (const CountedRace& race : races) {
     table.rows.push_back({{std::to_string(race.number)},
                           {race.setUp ? race.setUp->GermanText() : "–"},
-                          {LaneTitle(race, 0)},
-                          {LaneTitle(race, 1)},
+                          {LaneTitle(race, analysis::Lane::kOne)},
+                          {LaneTitle(race, analysis::Lane::kTwo)},
                           {race.result.empty() ? "keine Runde" : race.result},
                           {race.remark}});
   }
@@ -125,17 +123,16 @@ struct BestLap {
   std::string name;
   std::size_t race;
   std::uint64_t lap;
-  std::size_t lane;
+  analysis::Lane lane;
 };
 
 ReportTable BestLaps(const std::vector<CountedRace>& races) {
   std::vector<BestLap> laps;
   for (const CountedRace& race : races) {
-    for (std::size_t i = 0; i < 2; ++i) {
-      const CountedLane& lane = race.lanes[i];
-      if (lane.disqualified) continue;
-      for (const CountedLap& lap : lane.laps) {
-        if (lap.counted && !lap.estimated) laps.push_back({lap.time, LaneTitle(race, i), race.number, lap.number, i + 1});
+    for (const analysis::Lane lane : analysis::kLanes) {
+      if (race.Of(lane).disqualified) continue;
+      for (const CountedLap& lap : race.Of(lane).laps) {
+        if (lap.counted && !lap.estimated) laps.push_back({lap.time, LaneTitle(race, lane), race.number, lap.number, lane});
       }
     }
   }
@@ -151,7 +148,7 @@ ReportTable BestLaps(const std::vector<CountedRace>& races) {
                           {TimeText(lap.time), i == 0},
                           {std::to_string(lap.race)},
                           {std::to_string(lap.lap)},
-                          {std::to_string(lap.lane)}});
+                          {std::to_string(analysis::NumberOf(lap.lane))}});
   }
   return table;
 }
@@ -182,10 +179,10 @@ ReportTable DriverTable(const std::vector<const CountedRace*>& races) {
 std::vector<std::string> CorrectionsOf(const CountedRace& race) {
   std::vector<std::string> out;
   for (const std::string& text : race.corrections) out.push_back("Rennen " + std::to_string(race.number) + ": " + text);
-  for (std::size_t i = 0; i < 2; ++i) {
-    for (const std::string& text : race.lanes[i].corrections) {
-      out.push_back("Rennen " + std::to_string(race.number) + ", Bahn " + std::to_string(i + 1) + " (" +
-                    LaneTitle(race, i) + "): " + text);
+  for (const analysis::Lane lane : analysis::kLanes) {
+    for (const std::string& text : race.Of(lane).corrections) {
+      out.push_back("Rennen " + std::to_string(race.number) + ", Bahn " + std::to_string(analysis::NumberOf(lane)) +
+                    " (" + LaneTitle(race, lane) + "): " + text);
     }
   }
   return out;
@@ -197,7 +194,7 @@ const char* StatisticsNote() { return kStatisticsOver; }
 
 ReportTable StatisticsTable(const CountedRace& race) {
   ReportTable table;
-  table.headings = {"", LaneTitle(race, 0), LaneTitle(race, 1)};
+  table.headings = {"", LaneTitle(race, analysis::Lane::kOne), LaneTitle(race, analysis::Lane::kTwo)};
   table.right = {false, true, true};
   std::array<analysis::LapStatistics, 2> s;
   for (std::size_t i = 0; i < 2; ++i) s[i] = race.lanes[i].Statistics();
@@ -216,13 +213,12 @@ chart::RaceChartData ChartOf(const CountedRace& race) {
   chart::RaceChartData chart;
   chart.title = RaceTitle(race);
   chart.dateText = When(race);
-  for (std::size_t i = 0; i < 2; ++i) {
-    const CountedLane& lane = race.lanes[i];
-    if (!lane.present) continue;
+  for (const analysis::Lane lane : analysis::kLanes) {
+    if (!race.Of(lane).present) continue;
     chart::LapSeries series;
-    series.name = LaneTitle(race, i);
-    series.lane = static_cast<int>(i + 1);
-    for (const CountedLap& lap : lane.laps) {
+    series.name = LaneTitle(race, lane);
+    series.lane = analysis::NumberOf(lane);
+    for (const CountedLap& lap : race.Of(lane).laps) {
       const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
       series.laps.push_back(point);
       if (lap.best) series.best = point;

@@ -89,10 +89,6 @@ class Sheet {
   }
 };
 
-std::string NameOf(const CountedLane& lane, std::size_t i) {
-  return lane.name.empty() ? "Bahn " + std::to_string(i + 1) : lane.name;
-}
-
 void StandingsSheet(lxw_workbook* book, const Formats& f, const abend::EveningCorrections& corrections) {
   const bool byPoints = corrections.TheEvening().scoring == abend::Scoring::kPunkte;
   Sheet sheet(book, f, "Wertung",
@@ -133,7 +129,7 @@ void RacesSheet(lxw_workbook* book, const Formats& f, const std::vector<CountedR
       const CountedLane& lane = race.lanes[i];
       if (!lane.present) continue;
       const analysis::LapStatistics s = lane.Statistics();
-      sheet.Text(2 + i, NameOf(lane, i));
+      sheet.Text(2 + i, race.NameOf(analysis::LaneAt(i)));
       sheet.Count(4 + i, lane.result);
       sheet.Seconds(6 + i, lane.bestLap);
       sheet.Seconds(8 + i, lane.meanLap);
@@ -151,13 +147,12 @@ void LapsSheet(lxw_workbook* book, const Formats& f, const std::vector<CountedRa
   Sheet sheet(book, f, "Runden",
               {"Rennen", "Datum", "Bahn", "Name", "Runde", "Rundenzeit", "Zwischenzeit", "Beste", "Markierung"});
   for (const CountedRace& race : races) {
-    for (std::size_t i = 0; i < 2; ++i) {
-      const CountedLane& lane = race.lanes[i];
-      for (const CountedLap& lap : lane.laps) {
+    for (const analysis::Lane lane : analysis::kLanes) {
+      for (const CountedLap& lap : race.Of(lane).laps) {
         sheet.Count(0, static_cast<double>(race.number));
         sheet.Date(1, race.setUp);
-        sheet.Count(2, static_cast<double>(i + 1));
-        sheet.Text(3, NameOf(lane, i));
+        sheet.Count(2, analysis::NumberOf(lane));
+        sheet.Text(3, race.NameOf(lane));
         sheet.Count(4, static_cast<double>(lap.number));
         sheet.Number(5, lap.time, f.seconds);
         sheet.Number(6, lap.split, f.seconds);

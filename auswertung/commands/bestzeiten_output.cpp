@@ -43,10 +43,10 @@ void PrintLanes(const std::vector<DriverLanes>& drivers, std::ostream& out) {
 }  // namespace
 
 void WriteBestzeiten(const LapLogs& logs, const abend::EveningCorrections& corrections, std::ostream& out) {
-  const auto figures = [&](const analysis::Race& race, int lane) {
+  const auto figures = [&](const analysis::Race& race, analysis::Lane lane) {
     const RaceRecord record = abend::SummaryOf(corrections, race);
-    const LaneRecord& l = *record.lanes[static_cast<std::size_t>(lane - 1)];
-    const analysis::LaneFigures logged = analysis::TableFigures(*race.lanes[static_cast<std::size_t>(lane - 1)]);
+    const LaneRecord& l = *record.lanes[analysis::IndexOf(lane)];
+    const analysis::LaneFigures logged = analysis::TableFigures(*race.Table(lane));
     return analysis::LaneFigures{logged.driven, l.laps, l.bestLap, l.meanLap};
   };
   analysis::PersonalBestsTally tally;

@@ -24,7 +24,7 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
   logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
     const std::string skipped = std::to_string(race.SkippedLines());
     abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
-      fields = {std::to_string(lap.race),     DateField(lap.setUp),         std::to_string(lap.lane),
+      fields = {std::to_string(lap.race),     DateField(lap.setUp),         std::to_string(analysis::NumberOf(lap.lane)),
                 Cell(lap.name, true),         CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value),
                 csv.Time(lap.row.split.value), skipped};
       if (marked) fields.emplace_back(std::to_string(lap.joinedPresses));
@@ -53,7 +53,7 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
         fields.insert(fields.end(), {"", "", "", ""});
       }
     }
-    fields.emplace_back(record.leader == 0 ? "" : std::to_string(record.leader));
+    fields.emplace_back(record.leader ? std::to_string(analysis::NumberOf(*record.leader)) : "");
     fields.emplace_back(record.abgebrochen ? "ja" : "nein");
     fields.emplace_back(std::to_string(record.skippedLines));
     if (marked) fields.emplace_back(std::to_string(record.doublePresses));

@@ -32,9 +32,18 @@ const chart::ChartStyle& Style(const DiagrammOptions& options) {
   return options.light ? chart::kPaperStyle : chart::kBoardStyle;
 }
 
-std::string LaneName(const analysis::LapTable& table, int lane) {
+std::string LaneName(const analysis::LapTable& table, analysis::Lane lane) {
   const std::string name = NameText(table.name);
-  return name.empty() ? "Bahn " + std::to_string(lane) : name;
+  return name.empty() ? "Bahn " + std::to_string(analysis::NumberOf(lane)) : name;
+}
+
+// The series of a lane, in its colour, before its laps.
+chart::LapSeries SeriesOf(const analysis::LapTable& table, analysis::Lane lane) {
+  chart::LapSeries series;
+  series.name = LaneName(table, lane);
+  series.colour = lane == analysis::Lane::kOne ? chart::kLane1Colour : chart::kLane2Colour;
+  series.lane = analysis::NumberOf(lane);
+  return series;
 }
 
 std::string ShortDate(const analysis::LocalDateTime& date) {
@@ -49,11 +58,7 @@ std::string DateOnly(const analysis::LocalDateTime& date) { return date.GermanTe
 // those that took in a double press marked.
 chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::Race& race, analysis::Lane lane) {
   const analysis::LapTable& table = *race.Table(lane);
-  const int number = analysis::NumberOf(lane);
-  chart::LapSeries series;
-  series.name = LaneName(table, number);
-  series.colour = number == 1 ? chart::kLane1Colour : chart::kLane2Colour;
-  series.lane = number;
+  chart::LapSeries series = SeriesOf(table, lane);
   const auto rows = logs.Rows(race, lane);
   std::uint64_t row = 0;
   while (const auto lap = rows->Next()) {
@@ -66,11 +71,9 @@ chart::LapSeries LaneSeries(const LapLogs& logs, const analysis::Race& race, ana
 }
 
 // The lane's laps as the evening counts them, its best one marked.
-chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const analysis::LapTable& table, int lane) {
-  chart::LapSeries series;
-  series.name = LaneName(table, lane);
-  series.colour = lane == 1 ? chart::kLane1Colour : chart::kLane2Colour;
-  series.lane = lane;
+chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const analysis::LapTable& table,
+                                 analysis::Lane lane) {
+  chart::LapSeries series = SeriesOf(table, lane);
   for (const abend::CorrectedLap& lap : corrected.laps) {
     const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
     series.laps.push_back(point);
@@ -84,11 +87,10 @@ chart::RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrecti
   chart::RaceChartData data;
   std::string names;
   const abend::CorrectedRace* corrected = corrections.Of(race.number);
-  for (int lane = 1; lane <= 2; ++lane) {
-    const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const analysis::LapTable* table = race.Table(lane);
     if (!table) continue;
-    data.series.push_back(corrected ? CorrectedSeries(corrected->lanes[static_cast<std::size_t>(lane - 1)], *table, lane)
-                                     : LaneSeries(logs, race, analysis::kLanes[static_cast<std::size_t>(lane - 1)]));
+    data.series.push_back(corrected ? CorrectedSeries(corrected->Of(lane), *table, lane) : LaneSeries(logs, race, lane));
     names += (names.empty() ? "" : " gegen ") + data.series.back().name;
   }
   data.title = "Rennen " + std::to_string(race.number) + ": " + names;

@@ -41,17 +41,17 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
   // The fields of one table's laps are made once; each lap only sets its
   // numbers, which spares a million records their allocations.
   json record;
-  std::pair<std::size_t, int> recordOf{0, 0};
+  std::optional<std::pair<std::size_t, analysis::Lane>> recordOf;
   logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
     abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
       if (recordOf != std::pair{lap.race, lap.lane}) {
         record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)},
-                  {"bahn", lap.lane},   {"name", lap.name},
+                  {"bahn", analysis::NumberOf(lap.lane)}, {"name", lap.name},
                   {"runde", 0},         {"rundenzeit", 0.0},
                   {"zwischenzeit", 0.0}, {"uebersprungen", race.SkippedLines()}};
         if (options.minimumLap > 0) record["doppeldruecke"] = 0;
         if (corrections.Active()) record["korrigiert"] = false;
-        recordOf = {lap.race, lap.lane};
+        recordOf = std::pair{lap.race, lap.lane};
       }
       record["runde"] = JsonCount<json>(lap.row.lap.value);
       record["rundenzeit"] = Thousandths(lap.row.lapTime.value);
@@ -70,11 +70,11 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
     const RaceRecord record = abend::SummaryOf(corrections, race);
     const CountedRace counted = CountRace(logs, corrections, race);
     json entry = {{"rennen", record.race}, {"datum", DateValue(record.setUp)}};
-    for (std::size_t i = 0; i < 2; ++i) {
-      const auto& lane = record.lanes[i];
+    for (const analysis::Lane number : analysis::kLanes) {
+      const auto& lane = record.lanes[analysis::IndexOf(number)];
       // The statistics over the counted laps, "statistik_runden" of them.
-      const analysis::LapStatistics s = counted.lanes[i].Statistics();
-      entry["bahn" + std::to_string(i + 1)] = lane
+      const analysis::LapStatistics s = counted.Of(number).Statistics();
+      entry["bahn" + std::to_string(analysis::NumberOf(number))] = lane
                                                   ? json{{"name", lane->name},
                                                          {"runden", JsonCount<json>(lane->laps)},
                                                          {"beste", JsonSeconds<json>(lane->bestLap)},
@@ -87,7 +87,7 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
                                                          {"abgebrochen", lane->abgebrochen}}
                                                   : json(nullptr);
     }
-    entry["vorn"] = record.leader == 0 ? json(nullptr) : json(record.leader);
+    entry["vorn"] = record.leader ? json(analysis::NumberOf(*record.leader)) : json(nullptr);
     entry["abgebrochen"] = record.abgebrochen;
     entry["uebersprungen"] = record.skippedLines;
     if (options.minimumLap > 0) entry["doppeldruecke"] = record.doublePresses;

@@ -28,11 +28,11 @@ std::vector<std::string> Cells(const abend::EveningCorrections& corrections, con
   std::vector<std::string> cells = {std::to_string(record.race), record.setUp ? record.setUp->GermanText() : "–"};
   AddLane(cells, record.lanes[0]);
   AddLane(cells, record.lanes[1]);
-  if (record.leader == 0) {
+  if (!record.leader) {
     cells.push_back("–");
   } else {
-    const auto& leader = record.lanes[static_cast<std::size_t>(record.leader - 1)];
-    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(record.leader));
+    const auto& leader = record.lanes[analysis::IndexOf(*record.leader)];
+    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(analysis::NumberOf(*record.leader)));
   }
   std::string remarks = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
   const std::string evening = abend::EveningRemark(corrections, race.number);

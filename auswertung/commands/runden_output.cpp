@@ -24,7 +24,8 @@ std::string Left(const std::string& text, std::size_t width) {
   return w >= width ? text : text + std::string(width - w, ' ');
 }
 
-struct Lane {
+// A lane's two columns: its laps as they come, one line at a time.
+struct LaneColumn {
   const analysis::LapTable* table = nullptr;
   std::unique_ptr<LaneCursor> rows;
   const abend::CorrectedLane* corrected = nullptr;  // the laps as the evening counts them
@@ -67,7 +68,7 @@ struct Lane {
 // Lap time (marked "d" when it took in a double press, "g" the time of a
 // struck lap, "n" when it is an estimate, "*" when it is the best) and split
 // of a lane's lap.
-std::string LaneCells(const Lane& lane) {
+std::string LaneCells(const LaneColumn& lane) {
   const analysis::FoldedLap& lap = *lane.next;
   const char first = lane.correction != ' ' ? lane.correction : lap.joinedPresses > 0 ? 'd' : ' ';
   const std::string mark = std::string(1, first) + (lane.NextIsBest() ? "*" : " ");
@@ -96,22 +97,24 @@ std::string Trimmed(const std::string& line) { return line.substr(0, line.find_l
 void WriteRunden(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race,
                  double minimumLap, std::ostream& out) {
   const abend::CorrectedRace* corrected = corrections.Of(race.number);
-  std::array<Lane, 2> lanes;
-  for (std::size_t i = 0; i < 2; ++i) {
-    lanes[i].table = race.lanes[i];
+  std::array<LaneColumn, 2> lanes;
+  for (const analysis::Lane lane : analysis::kLanes) {
+    LaneColumn& column = lanes[analysis::IndexOf(lane)];
+    column.table = race.Table(lane);
     if (corrected) {
-      lanes[i].corrected = &corrected->lanes[i];
-    } else if (lanes[i].table) {
-      lanes[i].rows = logs.Rows(race, analysis::kLanes[i]);
+      column.corrected = &corrected->Of(lane);
+    } else if (column.table) {
+      column.rows = logs.Rows(race, lane);
     }
-    lanes[i].Advance();
+    column.Advance();
   }
   const std::size_t laneWidth = 2 * kTimeWidth + 4;
   out << Heading(corrections, race) << '\n';
   std::string names = std::string(kLapWidth, ' ');
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string name = lanes[i].table ? NameText(lanes[i].table->name) : "(keine Tabelle)";
-    names += "  " + Left("Bahn " + std::to_string(i + 1) + ": " + name, laneWidth);
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const analysis::LapTable* table = race.Table(lane);
+    const std::string name = table ? NameText(table->name) : "(keine Tabelle)";
+    names += "  " + Left("Bahn " + std::to_string(analysis::NumberOf(lane)) + ": " + name, laneWidth);
   }
   out << Trimmed(names) << '\n';
   std::string headings = Right("Runde", kLapWidth);
@@ -123,14 +126,14 @@ void WriteRunden(const LapLogs& logs, const abend::EveningCorrections& correctio
   while (lanes[0].next || lanes[1].next) {
     // The lowest lap number next in either lane is this line's.
     const analysis::LogNumber* lap = nullptr;
-    for (const Lane& lane : lanes) {
+    for (const LaneColumn& lane : lanes) {
       if (lane.next && (!lap || lane.next->row.lap.value < lap->value)) lap = &lane.next->row.lap;
     }
     const analysis::LogNumber number = *lap;
     // Lap numbers that neither lane has: one line says so.
     const double expected = [&] {
       double from = 0;
-      for (const Lane& lane : lanes) from = std::max(from, lane.lastLap.value_or(0) + 1);
+      for (const LaneColumn& lane : lanes) from = std::max(from, lane.lastLap.value_or(0) + 1);
       return from;
     }();
     if (!number.rounded && number.value > expected) {
@@ -142,7 +145,7 @@ void WriteRunden(const LapLogs& logs, const abend::EveningCorrections& correctio
     std::string line = Right(LoggedText(number, true), kLapWidth);
     std::array<bool, 2> here{};
     for (std::size_t i = 0; i < 2; ++i) {
-      Lane& lane = lanes[i];
+      LaneColumn& lane = lanes[i];
       here[i] = lane.next && lane.next->row.lap.value == number.value;
       // A lane that goes on past this number lacks it; a lane that ended has no more laps.
       line += "  " + (here[i] ? LaneCells(lane) : lane.next ? MissingCells() : Blank());
@@ -169,16 +172,18 @@ void WriteRunden(const LapLogs& logs, const abend::EveningCorrections& correctio
   if (correctionMarks.find('g') != std::string::npos) out << "g: mit der Zeit einer gestrichenen Runde. ";
   if (correctionMarks.find('n') != std::string::npos) out << "n: nachgetragen, geschätzt. ";
   out << "Abstand: Zwischenzeit von Bahn 2 minus Zwischenzeit von Bahn 1 in Sekunden.\n";
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (!lanes[i].table) continue;
-    out << "Bahn " << i + 1 << ": " << StatisticsText(analysis::Summarise(lanes[i].counted)) << '\n';
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const LaneColumn& column = lanes[analysis::IndexOf(lane)];
+    if (!column.table) continue;
+    out << "Bahn " << analysis::NumberOf(lane) << ": " << StatisticsText(analysis::Summarise(column.counted)) << '\n';
   }
   out << kStatisticsOverShort << '\n';
   if (!corrected) return;
   for (const auto& note : corrected->notes) out << "Korrektur: " << note.text << '\n';
-  for (std::size_t i = 0; i < 2; ++i) {
-    for (const auto& note : corrected->lanes[i].notes) {
-      out << "Korrektur Bahn " << i + 1 << " (" << corrected->lanes[i].name << "): " << note.text << '\n';
+  for (const analysis::Lane lane : analysis::kLanes) {
+    for (const auto& note : corrected->Of(lane).notes) {
+      out << "Korrektur Bahn " << analysis::NumberOf(lane) << " (" << corrected->Of(lane).name << "): " << note.text
+          << '\n';
     }
   }
 }

@@ -58,7 +58,7 @@ FileFollower::~FileFollower() {
 
 void FileFollower::Sync(const FollowerSink& sink) {
   DrainEvents();
-  for (std::size_t i = 0; i < tails_.size(); ++i) SyncTail(static_cast<int>(i), tails_[i], sink);
+  for (const analysis::Lane lane : analysis::kLanes) SyncTail(lane, tails_[analysis::IndexOf(lane)], sink);
 }
 
 // The news only says that something changed in a folder; both files are looked at anyway,
@@ -91,13 +91,13 @@ bool FileFollower::PendingChanged(const Tail& tail, off_t size) const {
   return ReadAt(tail.fd, static_cast<off_t>(lines.CompleteUpTo()), lines.Pending().size()) != lines.Pending();
 }
 
-void FileFollower::SyncTail(int lane, Tail& tail, const FollowerSink& sink) {
+void FileFollower::SyncTail(analysis::Lane lane, Tail& tail, const FollowerSink& sink) {
   if (OpenCurrentFile(lane, tail, sink)) ReadNewLines(lane, tail, sink);
 }
 
 // The file now under the path, opened anew when it is another one than
 // before; false when there is none that can be read.
-bool FileFollower::OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink) {
+bool FileFollower::OpenCurrentFile(analysis::Lane lane, Tail& tail, const FollowerSink& sink) {
   const bool followedBefore = tail.fd >= 0;
   struct stat named {};
   const bool exists = ::stat(tail.path.c_str(), &named) == 0;
@@ -135,13 +135,13 @@ bool FileFollower::OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sin
 
 // A missing file is no fault (the race program creates it); one that cannot
 // be read is told as soon as it is seen, once.
-void FileFollower::Tell(int lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why) {
+void FileFollower::Tell(analysis::Lane lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why) {
   if (why == tail.told) return;
   tail.told = why;
   if (why && sink.unreadable) sink.unreadable(lane, *why);
 }
 
-void FileFollower::ReadNewLines(int lane, Tail& tail, const FollowerSink& sink) {
+void FileFollower::ReadNewLines(analysis::Lane lane, Tail& tail, const FollowerSink& sink) {
   struct stat now {};
   if (::fstat(tail.fd, &now) != 0) return;
   if (static_cast<std::uint64_t>(now.st_size) < tail.lines.CompleteUpTo() || HeadChanged(tail)) {

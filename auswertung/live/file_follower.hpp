@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "analysis/line_splitter.hpp"
+#include "analysis/races.hpp"
 
 namespace rundomat::auswertung::live {
 
@@ -26,16 +27,16 @@ struct Unreadable {
   bool operator==(const Unreadable&) const = default;
 };
 
-// What the follower hands on; lane 0 is the first file, lane 1 the second.
+// What the follower hands on; lane 1 is the first file, lane 2 the second.
 struct FollowerSink {
   // The file's earlier lines no longer hold: it is gone, new or rewritten.
-  std::function<void(int lane)> restart;
+  std::function<void(analysis::Lane lane)> restart;
   // A line with its CR LF, numbered and placed in its file; one longer than
   // the reader keeps comes as too long once its line end has arrived.
-  std::function<void(int lane, const analysis::FedLine& line)> line;
+  std::function<void(analysis::Lane lane, const analysis::FedLine& line)> line;
   // The path holds a folder, a FIFO or device, or a file that cannot be
   // opened: told once, and again only after the path held something else.
-  std::function<void(int lane, const Unreadable& why)> unreadable = nullptr;
+  std::function<void(analysis::Lane lane, const Unreadable& why)> unreadable = nullptr;
 };
 
 // A folder that cannot be watched, with the errno value of why.
@@ -79,10 +80,10 @@ class FileFollower {
   };
 
   void DrainEvents();
-  void SyncTail(int lane, Tail& tail, const FollowerSink& sink);
-  bool OpenCurrentFile(int lane, Tail& tail, const FollowerSink& sink);
-  void Tell(int lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why);
-  void ReadNewLines(int lane, Tail& tail, const FollowerSink& sink);
+  void SyncTail(analysis::Lane lane, Tail& tail, const FollowerSink& sink);
+  bool OpenCurrentFile(analysis::Lane lane, Tail& tail, const FollowerSink& sink);
+  void Tell(analysis::Lane lane, Tail& tail, const FollowerSink& sink, std::optional<Unreadable> why);
+  void ReadNewLines(analysis::Lane lane, Tail& tail, const FollowerSink& sink);
   void Close(Tail& tail);
   bool HeadChanged(const Tail& tail) const;
   bool PendingChanged(const Tail& tail, off_t size) const;

@@ -16,18 +16,18 @@ std::string SaidTime(double lapTime) {
 }
 
 // Without a name the lane says who it is.
-std::string Who(const std::string& name, int lane) {
-  return name.empty() ? "Bahn " + std::to_string(lane) : name;
+std::string Who(const std::string& name, analysis::Lane lane) {
+  return name.empty() ? "Bahn " + std::to_string(analysis::NumberOf(lane)) : name;
 }
 
 }  // namespace
 
 std::vector<Call> CallsFor(const LineNews& news) {
   std::vector<Call> calls;
-  const bool won = news.end && news.end->winnerLane != 0;
+  const bool won = news.end && news.end->winnerLane;
   if (news.lap) {
     const CountedLap& lap = *news.lap;
-    const std::string who = Who(lap.name, lap.lane + 1);
+    const std::string who = Who(lap.name, lap.lane);
     if (lap.newBest) {
       calls.push_back({who + ", neue Bestzeit, " + SaidTime(lap.lapTime), CallKind::kNews});
     } else {
@@ -37,7 +37,7 @@ std::vector<Call> CallsFor(const LineNews& news) {
     }
   }
   if (won) {
-    calls.push_back({Who(news.end->winner, news.end->winnerLane) + " gewinnt", CallKind::kEnd});
+    calls.push_back({Who(news.end->winner, *news.end->winnerLane) + " gewinnt", CallKind::kEnd});
   }
   return calls;
 }

@@ -179,23 +179,25 @@ int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& er
   // neither (a timeout, another file of the folder) need not build the state.
   bool changed = false;
   const FollowerSink sink{
-      [&](int lane) {
+      [&](analysis::Lane lane) {
         race.Restart(lane);
-        replaying[lane] = true;
+        replaying[analysis::IndexOf(lane)] = true;
         changed = true;
       },
-      [&](int lane, const analysis::FedLine& line) {
+      [&](analysis::Lane lane, const analysis::FedLine& line) {
         changed = true;
         const LineNews news = race.Line(lane, line);
-        if (replaying[lane] || !speech) return;
+        if (replaying[analysis::IndexOf(lane)] || !speech) return;
         std::vector<Call> calls = CallsFor(news);
         // The winner's call, the last one, goes on with the evening's next heat.
-        if (news.end && news.end->winnerLane != 0 && options.nextHeatCall) {
+        if (news.end && news.end->winnerLane && options.nextHeatCall) {
           if (const std::string next = options.nextHeatCall(); !next.empty()) calls.back().text += ". " + next;
         }
         for (Call& call : calls) speech->Say(std::move(call.text), call.kind);
       },
-      [&](int lane, const Unreadable& why) { err << kProgram << LogProblem(options.logs[lane], why) << std::endl; },
+      [&](analysis::Lane lane, const Unreadable& why) {
+        err << kProgram << LogProblem(options.logs[analysis::IndexOf(lane)], why) << std::endl;
+      },
   };
   const auto follow = [&] {
     changed = false;

@@ -74,8 +74,8 @@ struct Taken {
   bool mine = false;
   bool other = false;
 };
-Taken NextRaceTakes(int lane, const analysis::LapTable* mine, const analysis::LapTable* other) {
-  if (lane == 0) {
+Taken NextRaceTakes(analysis::Lane lane, const analysis::LapTable* mine, const analysis::LapTable* other) {
+  if (lane == analysis::Lane::kOne) {
     const analysis::RaceStep step = analysis::NextRace(mine, other);
     return {step.lane1, step.lane2};
   }
@@ -84,11 +84,17 @@ Taken NextRaceTakes(int lane, const analysis::LapTable* mine, const analysis::La
 }
 
 // The winner as the race program declares it; a race without a lap has none.
+std::optional<RaceEnd> EndBy(const analysis::Race& race) {
+  const std::optional<analysis::Lane> lane = race.Leader();
+  if (!lane) return std::nullopt;
+  const analysis::LapTable* table = race.Table(*lane);
+  return RaceEnd{lane, table ? Cp437ToUtf8(table->name) : std::string()};
+}
+
 json Winner(const analysis::Race& race) {
-  if (race.LapsDriven(1) <= 0 && race.LapsDriven(2) <= 0) return nullptr;
-  const int lane = race.Leader();
-  const analysis::LapTable* table = race.lanes[static_cast<std::size_t>(lane - 1)];
-  return {{"bahn", lane}, {"name", table ? Cp437ToUtf8(table->name) : std::string()}};
+  const std::optional<RaceEnd> end = EndBy(race);
+  if (!end) return nullptr;
+  return {{"bahn", analysis::NumberOf(*end->winnerLane)}, {"name", end->winner}};
 }
 
 json ResultJson(const analysis::Race& race) {
@@ -144,13 +150,13 @@ std::int64_t LiveRace::SystemClock() {
       .count();
 }
 
-void LiveRace::Restart(int lane) {
-  lanes_[lane] = Lane{};
+void LiveRace::Restart(analysis::Lane lane) {
+  Of(lane) = LaneState{};
   overview_.reset();
 }
 
-LineNews LiveRace::Line(int lane, const analysis::FedLine& fed) {
-  Lane& state = lanes_[lane];
+LineNews LiveRace::Line(analysis::Lane lane, const analysis::FedLine& fed) {
+  LaneState& state = Of(lane);
   const std::optional<double> bestBefore = RaceBest();
   const bool closedBefore = state.counted && state.counted->closed;
   const std::uint64_t titleBefore = state.builder.Current() ? state.builder.Current()->titleLine : 0;
@@ -192,14 +198,14 @@ LineNews LiveRace::Line(int lane, const analysis::FedLine& fed) {
   if (folded && InRace(lane) && lapTarget_ && !ToldAtTarget(lane) &&
       state.counted->LapsDriven() >= static_cast<double>(*lapTarget_)) {
     toldTable_ = state.earlier.size();
-    news.end = RaceEnd{lane + 1, Cp437ToUtf8(state.counted->name)};
+    news.end = RaceEnd{lane, Cp437ToUtf8(state.counted->name)};
   } else if (state.counted && state.counted->closed && !closedBefore && !ToldAtTarget(lane)) {
     news.end = EndOf(lane);
   }
   return news;
 }
 
-void LiveRace::KeepCounted(Lane& lane) const {
+void LiveRace::KeepCounted(LaneState& lane) const {
   analysis::LapTable& counted = *lane.counted;
   std::vector<analysis::LapRow> laps = std::move(counted.laps);
   const analysis::RowStandings standings = counted.standings;
@@ -213,65 +219,61 @@ void LiveRace::KeepCounted(Lane& lane) const {
   }
 }
 
-bool LiveRace::InRace(int lane) const {
-  const analysis::LapTable* table = lanes_[lane].counted ? &*lanes_[lane].counted : nullptr;
-  const analysis::LapTable* other = lanes_[1 - lane].counted ? &*lanes_[1 - lane].counted : nullptr;
+const analysis::LapTable* LiveRace::Counted(analysis::Lane lane) const {
+  const std::optional<analysis::LapTable>& counted = Of(lane).counted;
+  return counted ? &*counted : nullptr;
+}
+
+bool LiveRace::InRace(analysis::Lane lane) const {
+  const analysis::LapTable* table = Counted(lane);
+  const analysis::LapTable* other = Counted(analysis::OtherLane(lane));
   if (table == nullptr) return false;
   // A table that the next race would take without the other lane's current
   // one was set up before it: a race gone by.
   return other == nullptr || NextRaceTakes(lane, table, other).other;
 }
 
-std::optional<RaceEnd> LiveRace::EndOf(int lane) const {
+std::optional<RaceEnd> LiveRace::EndOf(analysis::Lane lane) const {
+  const analysis::Lane otherLane = analysis::OtherLane(lane);
   analysis::Race race;
-  race.lanes[lane] = &*lanes_[lane].counted;
+  race.lanes[analysis::IndexOf(lane)] = Counted(lane);
   // The other lane's table of the same set-up: its current one, or the one
   // before when its next table has already begun.
-  const Lane& other = lanes_[1 - lane];
-  for (const analysis::LapTable* candidate :
-       {other.counted ? &*other.counted : nullptr, other.earlier.empty() ? nullptr : &other.earlier.back()}) {
+  const LaneState& other = Of(otherLane);
+  for (const analysis::LapTable* candidate : {Counted(otherLane), other.earlier.empty() ? nullptr : &other.earlier.back()}) {
     if (candidate == nullptr) continue;
-    const Taken taken = NextRaceTakes(lane, race.lanes[lane], candidate);
+    const Taken taken = NextRaceTakes(lane, race.Table(lane), candidate);
     if (taken.mine && taken.other) {
-      race.lanes[1 - lane] = candidate;
+      race.lanes[analysis::IndexOf(otherLane)] = candidate;
       break;
     }
   }
-  if (race.lanes[1 - lane] && !race.lanes[1 - lane]->closed) return std::nullopt;
-  RaceEnd end;
-  const json winner = Winner(race);
-  if (!winner.is_null()) {
-    end.winnerLane = winner["bahn"].get<int>();
-    end.winner = winner["name"].get<std::string>();
-  }
-  return end;
+  if (race.Table(otherLane) && !race.Table(otherLane)->closed) return std::nullopt;
+  return EndBy(race).value_or(RaceEnd{});
 }
 
 analysis::Race LiveRace::Shown() const {
   analysis::Race race;
-  for (int lane = 0; lane < 2; ++lane) race.lanes[lane] = InRace(lane) ? &*lanes_[lane].counted : nullptr;
+  for (const analysis::Lane lane : analysis::kLanes) race.lanes[analysis::IndexOf(lane)] = InRace(lane) ? Counted(lane) : nullptr;
   return race;
 }
 
-bool LiveRace::ToldAtTarget(int lane) const {
-  return toldTable_ == lanes_[lane].earlier.size();
-}
+bool LiveRace::ToldAtTarget(analysis::Lane lane) const { return toldTable_ == Of(lane).earlier.size(); }
 
 bool LiveRace::TargetReached() const {
   if (!lapTarget_) return false;
-  for (int lane = 0; lane < 2; ++lane) {
-    if (InRace(lane) && lanes_[lane].counted->standings.rows > 0 && lanes_[lane].counted->LapsDriven() >= static_cast<double>(*lapTarget_)) {
-      return true;
-    }
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const analysis::LapTable* table = InRace(lane) ? Counted(lane) : nullptr;
+    if (table && table->standings.rows > 0 && table->LapsDriven() >= static_cast<double>(*lapTarget_)) return true;
   }
   return false;
 }
 
 bool LiveRace::Finished() const {
   bool any = false;
-  for (int lane = 0; lane < 2; ++lane) {
+  for (const analysis::Lane lane : analysis::kLanes) {
     if (!InRace(lane)) continue;
-    if (!lanes_[lane].counted->closed) return false;
+    if (!Counted(lane)->closed) return false;
     any = true;
   }
   return any;
@@ -279,9 +281,9 @@ bool LiveRace::Finished() const {
 
 std::optional<double> LiveRace::RaceBest() const {
   std::optional<double> best;
-  for (int lane = 0; lane < 2; ++lane) {
+  for (const analysis::Lane lane : analysis::kLanes) {
     if (!InRace(lane)) continue;
-    const analysis::RowStandings& standings = lanes_[lane].counted->standings;
+    const analysis::RowStandings& standings = Counted(lane)->standings;
     if (standings.rows > 0 && (!best || standings.bestLap < *best)) best = standings.bestLap;
   }
   return best;
@@ -290,11 +292,11 @@ std::optional<double> LiveRace::RaceBest() const {
 const LiveRace::Overview& LiveRace::Races() const {
   if (overview_) return *overview_;
   std::array<std::vector<analysis::LapTable>, 2> tables;
-  for (int lane = 0; lane < 2; ++lane) {
-    tables[lane] = lanes_[lane].earlier;
-    if (const std::optional<analysis::LapTable>& current = lanes_[lane].counted) {
-      tables[lane].push_back(*current);
-      tables[lane].back().laps.clear();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    tables[i] = lanes_[i].earlier;
+    if (const std::optional<analysis::LapTable>& current = lanes_[i].counted) {
+      tables[i].push_back(*current);
+      tables[i].back().laps.clear();
     }
   }
   const std::vector<analysis::Race> races = analysis::PairRaces(tables[0], tables[1]);
@@ -313,15 +315,15 @@ std::string LiveRace::StateJson() const {
   json race = nullptr;
   std::optional<std::int64_t> start;
   double leaderLaps = 0;
-  for (int lane = 0; lane < 2; ++lane) {
-    const analysis::LapTable* table = current.lanes[lane];
+  for (const analysis::Lane lane : analysis::kLanes) {
+    const analysis::LapTable* table = current.Table(lane);
     if (table == nullptr) {
       lanes.push_back(nullptr);
       continue;
     }
-    lanes.push_back(LaneJson(*table, lanes_[lane].folder.DoublePresses()));
+    lanes.push_back(LaneJson(*table, Of(lane).folder.DoublePresses()));
     if (race.is_null() && table->setUp) race = {{"datum", table->setUp->GermanText()}};
-    if (const auto& laneStart = lanes_[lane].start) start = start ? std::min(*start, *laneStart) : *laneStart;
+    if (const auto& laneStart = Of(lane).start) start = start ? std::min(*start, *laneStart) : *laneStart;
     if (table->standings.rows > 0) leaderLaps = std::max(leaderLaps, table->LapsDriven());
   }
   const Overview& overview = Races();

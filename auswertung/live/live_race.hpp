@@ -21,7 +21,7 @@ namespace rundomat::auswertung::live {
 
 // A lap row that has just been read.
 struct CountedLap {
-  int lane = 0;  // 0 or 1
+  analysis::Lane lane = analysis::Lane::kOne;
   std::string name;  // UTF-8
   std::uint64_t lap = 0;
   double lapTime = 0;
@@ -34,7 +34,7 @@ struct CountedLap {
 // (without a target reached) the race's tables were closed, the last of them
 // whatever the other log went on with meanwhile.
 struct RaceEnd {
-  int winnerLane = 0;  // 1 or 2; 0 for a race without a lap
+  std::optional<analysis::Lane> winnerLane;  // none for a race without a lap
   std::string winner;  // UTF-8
 };
 
@@ -54,9 +54,9 @@ class LiveRace {
                     Clock clock = SystemClock);
 
   // The lane's log is read again from its first line.
-  void Restart(int lane);
+  void Restart(analysis::Lane lane);
   // The next line of the lane's log, as the reader's splitter cut it.
-  LineNews Line(int lane, const analysis::FedLine& line);
+  LineNews Line(analysis::Lane lane, const analysis::FedLine& line);
   // The current race as JSON, the same for the page, its events and
   // /stand.json. Times in it are rounded to the log's thousandths.
   std::string StateJson() const;
@@ -64,7 +64,7 @@ class LiveRace {
   static std::int64_t SystemClock();
 
  private:
-  struct Lane {
+  struct LaneState {
     analysis::TableBuilder builder{false};
     analysis::DoublePressFolder folder{0};
     // The current table as counted: its laps with the double presses taken
@@ -80,9 +80,9 @@ class LiveRace {
     std::string previous = "null";  // the race before, as JSON
   };
   // Takes the read table's title, date and summary into the counted one.
-  void KeepCounted(Lane& lane) const;
+  void KeepCounted(LaneState& lane) const;
   // Whether the lane's table belongs to the race shown.
-  bool InRace(int lane) const;
+  bool InRace(analysis::Lane lane) const;
   // The tables of the race shown.
   analysis::Race Shown() const;
   bool Finished() const;
@@ -90,17 +90,21 @@ class LiveRace {
   // ended it, the winner is known before the tables close.
   bool TargetReached() const;
   // The race of the lane's table was told decided at its lap target.
-  bool ToldAtTarget(int lane) const;
+  bool ToldAtTarget(analysis::Lane lane) const;
   // The end of the race of the lane's table, just closed: nothing while the
   // other lane's table of that race is still open.
-  std::optional<RaceEnd> EndOf(int lane) const;
+  std::optional<RaceEnd> EndOf(analysis::Lane lane) const;
   std::optional<double> RaceBest() const;
   const Overview& Races() const;
+  LaneState& Of(analysis::Lane lane) { return lanes_[analysis::IndexOf(lane)]; }
+  const LaneState& Of(analysis::Lane lane) const { return lanes_[analysis::IndexOf(lane)]; }
+  // The lane's current table, if it has one.
+  const analysis::LapTable* Counted(analysis::Lane lane) const;
 
   std::optional<std::uint64_t> lapTarget_;
   double minimumLap_;
   Clock clock_;
-  std::array<Lane, 2> lanes_;
+  std::array<LaneState, 2> lanes_;
   // The race last told decided at its lap target, by the place of its
   // tables in the logs (race N is table N of each): their closing later
   // tells nothing new.

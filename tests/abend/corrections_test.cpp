@@ -17,8 +17,13 @@ struct Case {
   std::string best;  // lane 1's best lap, "–" for none
   std::string result;
   std::string raceTime;
-  int winner;
+  std::optional<analysis::Lane> winner;
 };
+
+using enum analysis::Lane;
+
+// A note's lane as "1" or "2", "0" for the whole race.
+std::string LaneText(std::optional<analysis::Lane> lane) { return std::to_string(lane ? analysis::NumberOf(*lane) : 0); }
 
 std::string Korrektur(const std::string& body) { return "[[korrektur]]\nrennen = 1\nbahn = 1\n" + body + "grund = \"x\"\n"; }
 
@@ -26,22 +31,22 @@ std::string Korrektur(const std::string& body) { return "[[korrektur]]\nrennen =
 TEST(Corrections, EachCorrectionOnOneRace) {
   const RaceLaps race = Race(1, "Anna", {10, 0.2, 9.8, 10}, "Bert", {10.2, 10.2, 10.2, 10.2});
   const std::vector<Case> cases = {
-      {"as logged", "", "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "0.200", "4", "30.000", 1},
+      {"as logged", "", "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "0.200", "4", "30.000", kOne},
       {"struck: its time goes to the next lap", Korrektur("runde = 2\naktion = \"streichen\"\n"),
-       "10.000/10.000 10.000/20.000+ 10.000/30.000", "10.000", "3", "30.000", 2},
+       "10.000/10.000 10.000/20.000+ 10.000/30.000", "10.000", "3", "30.000", kTwo},
       {"below the minimum lap", "mindestrunde = 0.5\n", "10.000/10.000 10.000/20.000+ 10.000/30.000", "10.000", "3",
-       "30.000", 2},
+       "30.000", kTwo},
       {"the last lap struck goes", Korrektur("runde = 4\naktion = \"streichen\"\n"),
-       "10.000/10.000 0.200/10.200 9.800/20.000", "0.200", "3", "20.000", 2},
+       "10.000/10.000 0.200/10.200 9.800/20.000", "0.200", "3", "20.000", kTwo},
       {"a missed lap: two estimated halves, never the best",
        "mindestrunde = 0.5\n" + Korrektur("runde = 1\naktion = \"nachtragen\"\n"),
-       "5.000/5.000~ 5.000/10.000~ 10.000/20.000+ 10.000/30.000", "10.000", "4", "30.000", 1},
+       "5.000/5.000~ 5.000/10.000~ 10.000/20.000+ 10.000/30.000", "10.000", "4", "30.000", kOne},
       {"seconds of penalty on the race time", "mindestrunde = 0.5\n" + Korrektur("aktion = \"strafe\"\nsekunden = 2\n"),
-       "10.000/10.000 10.000/20.000+ 10.000/30.000", "10.000", "3", "32.000", 2},
+       "10.000/10.000 10.000/20.000+ 10.000/30.000", "10.000", "3", "32.000", kTwo},
       {"a lap of penalty", Korrektur("aktion = \"strafe\"\nrunden = 1\n"),
-       "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "0.200", "3", "30.000", 2},
+       "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "0.200", "3", "30.000", kTwo},
       {"disqualified: no best, nothing from the race", Korrektur("aktion = \"disqualifiziert\"\n"),
-       "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "–", "0", "30.000", 2},
+       "10.000/10.000 0.200/10.200 9.800/20.000 10.000/30.000", "–", "0", "30.000", kTwo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,9 +70,9 @@ TEST(Corrections, NotesSayWhatWasDone) {
       race);
   std::vector<std::string> texts;
   for (const auto& lane : corrected.lanes) {
-    for (const auto& note : lane.notes) texts.push_back(std::to_string(note.lane) + " " + note.text);
+    for (const auto& note : lane.notes) texts.push_back(LaneText(note.lane) + " " + note.text);
   }
-  for (const auto& note : corrected.notes) texts.push_back(std::to_string(note.lane) + " " + note.text);
+  for (const auto& note : corrected.notes) texts.push_back(LaneText(note.lane) + " " + note.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"1 Runde 2 gestrichen: 0,2 s unter der Mindestrunde 0,5 s",
                                              "2 1,5 s Strafe (Frühstart)", "2 Runde 2 nachgetragen (übersehen)",
                                              "0 ungültig (Unfall)"}));

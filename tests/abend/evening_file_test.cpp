@@ -56,7 +56,7 @@ grund = "Frühstart"
   EXPECT_EQ(strike.reason, "Doppelzählung");
   EXPECT_EQ(strike.at.line, 11u);
   const Correction& penalty = e.corrections[1];
-  EXPECT_EQ(penalty.lane, 2);
+  EXPECT_EQ(penalty.lane, analysis::Lane::kTwo);
   EXPECT_EQ(penalty.action, Action::kStrafe);
   EXPECT_EQ(penalty.seconds, 2.5);
 }

@@ -57,10 +57,10 @@ TEST(Races, MoreLapsLeadEqualLapsGoToParticipantTwoAndNoLapsToNobody) {
   const std::vector<LapTable> two = {At("B", 0, 0, {20}), At("B", 5, 0, {50}), At("B", 10, 0)};
   const auto races = PairRaces(one, two);
   ASSERT_EQ(races.size(), 4u);
-  EXPECT_EQ(races[0].Leader(), 1);
-  EXPECT_EQ(races[1].Leader(), 2) << "equal laps, whatever the times";
-  EXPECT_EQ(races[2].Leader(), 0) << "no laps at all";
-  EXPECT_EQ(races[3].Leader(), 1) << "the other lane is missing";
+  EXPECT_EQ(races[0].Leader(), Lane::kOne);
+  EXPECT_EQ(races[1].Leader(), Lane::kTwo) << "equal laps, whatever the times";
+  EXPECT_EQ(races[2].Leader(), std::nullopt) << "no laps at all";
+  EXPECT_EQ(races[3].Leader(), Lane::kOne) << "the other lane is missing";
   EXPECT_EQ(races[3].number, 4u);
 }
 

@@ -32,19 +32,19 @@ std::string Told(const Unreadable& why) {
 }
 
 // What the follower handed on, as "1: line", "1: too long", "restart 1" and
-// "unreadable 1: folder" (lanes from 1); and where each line stood, as
+// "unreadable 1: folder"; and where each line stood, as
 // "number offset-end".
 class Recorder {
  public:
   FollowerSink Sink() {
-    return {[this](int lane) { seen.push_back("restart " + std::to_string(lane + 1)); },
-            [this](int lane, const analysis::FedLine& line) {
-              seen.push_back(std::to_string(lane + 1) + ": " + (line.tooLong ? "too long" : std::string(line.text)));
+    return {[this](analysis::Lane lane) { seen.push_back("restart " + std::to_string(analysis::NumberOf(lane))); },
+            [this](analysis::Lane lane, const analysis::FedLine& line) {
+              seen.push_back(std::to_string(analysis::NumberOf(lane)) + ": " + (line.tooLong ? "too long" : std::string(line.text)));
               places.push_back(std::to_string(line.number) + " " + std::to_string(line.offset) + "-" +
                                std::to_string(line.end));
             },
-            [this](int lane, const Unreadable& why) {
-              seen.push_back("unreadable " + std::to_string(lane + 1) + ": " + Told(why));
+            [this](analysis::Lane lane, const Unreadable& why) {
+              seen.push_back("unreadable " + std::to_string(analysis::NumberOf(lane)) + ": " + Told(why));
             }};
   }
   std::vector<std::string> Take() { return std::exchange(seen, {}); }

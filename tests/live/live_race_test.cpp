@@ -18,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 using rundomat::testing::Cp437;
+using analysis::Lane;
+using enum analysis::Lane;
 
 std::string Row(int lap, double lapTime, double split) {
   char row[64];
@@ -42,13 +44,14 @@ class FedRace {
  public:
   template <class... Arguments>
   explicit FedRace(Arguments&&... arguments) : race_(std::forward<Arguments>(arguments)...) {}
-  LineNews Line(int lane, const std::string& text) {
+  LineNews Line(Lane lane, const std::string& text) {
     LineNews news;
-    lines_[lane].Feed(text + "\r\n", [&](const analysis::FedLine& line) { news = race_.Line(lane, line); });
+    lines_[analysis::IndexOf(lane)].Feed(text + "\r\n",
+                                         [&](const analysis::FedLine& line) { news = race_.Line(lane, line); });
     return news;
   }
-  void Restart(int lane) {
-    lines_[lane] = analysis::LineSplitter();
+  void Restart(Lane lane) {
+    lines_[analysis::IndexOf(lane)] = analysis::LineSplitter();
     race_.Restart(lane);
   }
   std::string StateJson() const { return race_.StateJson(); }
@@ -60,7 +63,7 @@ class FedRace {
 
 class LiveRaceTest : public ::testing::Test {
  protected:
-  std::vector<CountedLap> Feed(int lane, const std::vector<std::string>& lines) {
+  std::vector<CountedLap> Feed(Lane lane, const std::vector<std::string>& lines) {
     std::vector<CountedLap> laps;
     for (const std::string& line : lines) {
       if (auto lap = race.Line(lane, line).lap) laps.push_back(*lap);
@@ -74,9 +77,9 @@ class LiveRaceTest : public ::testing::Test {
 TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   EXPECT_EQ(State(), json::parse(R"({"rennen":null,"beendet":false,"start":null,"ziel":null,"sieger":null,
                                     "bahnen":[null,null],"achse":null,"vorher":null})"));
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(1, Header("Bert", "05:00:01"));
-  const std::vector<CountedLap> anna = Feed(0, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kTwo, Header("Bert", "05:00:01"));
+  const std::vector<CountedLap> anna = Feed(kOne, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
   ASSERT_EQ(anna.size(), 3u);
   EXPECT_EQ(anna[0].name, "Anna");
   EXPECT_EQ(anna[0].lap, 1u);
@@ -84,7 +87,7 @@ TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   EXPECT_TRUE(anna[1].newBest);
   EXPECT_FALSE(anna[2].newBest);
   EXPECT_DOUBLE_EQ(anna[2].lapTime, 11.5);
-  Feed(1, {Row(1, 13.0, 13.0), Row(2, 12.0, 25.0)});
+  Feed(kTwo, {Row(1, 13.0, 13.0), Row(2, 12.0, 25.0)});
 
   const json state = State();
   EXPECT_EQ(state["rennen"], json::parse(R"({"datum":"24.12.2026 05:00:00","nummer":1})"));
@@ -106,42 +109,42 @@ TEST_F(LiveRaceTest, KnowsEveryLapBestMeanAndWhoLeads) {
   EXPECT_EQ(b["abstand"], json::parse(R"({"runden":1})"));
 
   // Level on laps: the earlier split leads, the other is behind by the time.
-  Feed(1, {Row(3, 9.0, 34.0)});
+  Feed(kTwo, {Row(3, 9.0, 34.0)});
   const json level = State();
   EXPECT_EQ(level["bahnen"][1]["fuehrt"], true);
   EXPECT_DOUBLE_EQ(level["bahnen"][0]["abstand"]["sekunden"].get<double>(), 1.0);
 }
 
 TEST_F(LiveRaceTest, ANewTableIsANewRaceAndClosedTablesEndIt) {
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(1, Header("Bert", "05:00:00"));
-  Feed(0, {Row(1, 12.5, 12.5)});
-  Feed(0, Summary("%1000.000", " 12.500"));
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kTwo, Header("Bert", "05:00:00"));
+  Feed(kOne, {Row(1, 12.5, 12.5)});
+  Feed(kOne, Summary("%1000.000", " 12.500"));
   EXPECT_EQ(State()["bahnen"][0]["abgeschlossen"], true);
   EXPECT_EQ(State()["beendet"], false);
-  Feed(1, Summary("%1000.000", "  0.000"));
+  Feed(kTwo, Summary("%1000.000", "  0.000"));
   EXPECT_EQ(State()["beendet"], true);
 
   // The next set-up reaches the first log first: the old race's lane is not
   // shown beside the new one.
-  Feed(0, Header("Anna", "05:10:00"));
+  Feed(kOne, Header("Anna", "05:10:00"));
   json state = State();
   EXPECT_EQ(state["rennen"]["datum"], "24.12.2026 05:10:00");
   EXPECT_EQ(state["beendet"], false);
   EXPECT_EQ(state["bahnen"][0]["runden"], 0);
   EXPECT_EQ(state["bahnen"][0]["letzte"], nullptr);
   EXPECT_EQ(state["bahnen"][1], nullptr);
-  Feed(1, Header("Bert", "05:10:01"));
+  Feed(kTwo, Header("Bert", "05:10:01"));
   EXPECT_EQ(State()["bahnen"][1]["name"], "Bert");
 }
 
 // Every number of the state has the log's three decimals, whatever the
 // arithmetic behind it left.
 TEST_F(LiveRaceTest, TimesAreRoundedToTheThousandth) {
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(1, Header("Bert", "05:00:01"));
-  Feed(0, {Row(1, 2.434, 2.434), Row(2, 2.433, 4.867), Row(3, 2.434, 7.301)});
-  Feed(1, {Row(1, 2.1, 2.1), Row(2, 2.3, 4.4), Row(3, 2.5, 6.9)});
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kTwo, Header("Bert", "05:00:01"));
+  Feed(kOne, {Row(1, 2.434, 2.434), Row(2, 2.433, 4.867), Row(3, 2.434, 7.301)});
+  Feed(kTwo, {Row(1, 2.1, 2.1), Row(2, 2.3, 4.4), Row(3, 2.5, 6.9)});
   const json state = State();
   EXPECT_EQ(state["bahnen"][0]["mittel"].dump(), "2.434");  // 7.301 / 3 unrounded is 2.4336666...
   EXPECT_EQ(state["bahnen"][0]["abstand"]["sekunden"].dump(), "0.401");
@@ -154,7 +157,7 @@ TEST_F(LiveRaceTest, TimesAreRoundedToTheThousandth) {
 TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   std::int64_t now = 1'000'000;
   FedRace race(3, 0, [&now] { return now; });
-  const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
+  const auto feed = [&race](Lane lane, const std::vector<std::string>& lines) {
     LineNews last;
     for (const std::string& line : lines) {
       LineNews news = race.Line(lane, line);
@@ -163,17 +166,17 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
     return last;
   };
   const auto state = [&race] { return json::parse(race.StateJson()); };
-  feed(0, Header("Anna", "05:00:00"));
-  feed(1, Header("Bert", "05:00:01"));
+  feed(kOne, Header("Anna", "05:00:00"));
+  feed(kTwo, Header("Bert", "05:00:01"));
   EXPECT_EQ(state()["start"], nullptr);
   EXPECT_EQ(state()["ziel"], json::parse(R"({"runden":3,"noch":3})"));
 
   now += 12'600;  // the first lap's row comes 0.1 s after its 12.5 s
-  feed(0, {Row(1, 12.5, 12.5)});
+  feed(kOne, {Row(1, 12.5, 12.5)});
   EXPECT_EQ(state()["start"], 1'000'100);
   now += 11'000;  // a later row read late does not move the start
-  feed(1, {Row(1, 13.0, 13.0)});
-  feed(0, {Row(2, 11.0, 23.5)});
+  feed(kTwo, {Row(1, 13.0, 13.0)});
+  feed(kOne, {Row(2, 11.0, 23.5)});
   EXPECT_EQ(state()["start"], 1'000'100);
   EXPECT_EQ(state()["ziel"], json::parse(R"({"runden":3,"noch":1})"));
   EXPECT_EQ(state()["sieger"], nullptr);
@@ -182,20 +185,20 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
   // winner is told and shown before the operator's answer closes the tables,
   // and their closing tells it no more, also when the first log already
   // holds the next set-up.
-  const LineNews end = feed(0, {Row(3, 11.5, 35.0)});
+  const LineNews end = feed(kOne, {Row(3, 11.5, 35.0)});
   ASSERT_TRUE(end.end);
-  EXPECT_EQ(end.end->winnerLane, 1);
+  EXPECT_EQ(end.end->winnerLane, kOne);
   EXPECT_EQ(end.end->winner, "Anna");
   EXPECT_EQ(state()["ziel"]["noch"], 0);
   EXPECT_EQ(state()["sieger"], json::parse(R"({"bahn":1,"name":"Anna"})"));
   EXPECT_EQ(state()["beendet"], true);
-  EXPECT_FALSE(feed(0, Summary(" 11.000", " 11.667")).end);
-  feed(0, Header("Cem", "05:10:00"));
-  EXPECT_FALSE(feed(1, Summary(" 13.000", " 13.000")).end);
+  EXPECT_FALSE(feed(kOne, Summary(" 11.000", " 11.667")).end);
+  feed(kOne, Header("Cem", "05:10:00"));
+  EXPECT_FALSE(feed(kTwo, Summary(" 13.000", " 13.000")).end);
 
   // The next set-up: race 2, and until its first lap the page has race 1's
   // result to show.
-  feed(1, Header("Dora", "05:10:01"));
+  feed(kTwo, Header("Dora", "05:10:01"));
   const json next = state();
   EXPECT_EQ(next["rennen"]["nummer"], 2);
   EXPECT_EQ(next["start"], nullptr);
@@ -204,10 +207,10 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
       "bahnen":[{"name":"Anna","runden":3,"beste":11.0},{"name":"Bert","runden":1,"beste":13.0}]})"));
 
   // A race closed without a lap has no winner to call, nor to show.
-  EXPECT_FALSE(feed(0, Summary("%1000.000", "  0.000")).end);
-  const LineNews empty = feed(1, Summary("%1000.000", "  0.000"));
+  EXPECT_FALSE(feed(kOne, Summary("%1000.000", "  0.000")).end);
+  const LineNews empty = feed(kTwo, Summary("%1000.000", "  0.000"));
   ASSERT_TRUE(empty.end);
-  EXPECT_EQ(empty.end->winnerLane, 0);
+  EXPECT_EQ(empty.end->winnerLane, std::nullopt);
   EXPECT_EQ(state()["beendet"], true);
   EXPECT_EQ(state()["sieger"], nullptr);
 }
@@ -280,12 +283,12 @@ TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
   };
   for (const Case& c : cases) {
     FedRace race(2);
-    for (const std::string& line : Header("Anna", "05:00:00")) race.Line(0, line);
-    for (const std::string& line : Header("Bert", "05:00:01")) race.Line(1, line);
-    for (const std::string& line : c.anna) race.Line(0, line);
+    for (const std::string& line : Header("Anna", "05:00:00")) race.Line(kOne, line);
+    for (const std::string& line : Header("Bert", "05:00:01")) race.Line(kTwo, line);
+    for (const std::string& line : c.anna) race.Line(kOne, line);
     if (c.closed) {
-      for (const std::string& line : Summary(" 10.000", " 10.000")) race.Line(0, line);
-      for (const std::string& line : Summary("%1000.000", "  0.000")) race.Line(1, line);
+      for (const std::string& line : Summary(" 10.000", " 10.000")) race.Line(kOne, line);
+      for (const std::string& line : Summary("%1000.000", "  0.000")) race.Line(kTwo, line);
     }
     EXPECT_EQ(json::parse(race.StateJson())["ziel"], c.target) << c.what;
   }
@@ -294,12 +297,12 @@ TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
 // A new best lap is the race's best so far, on either lane: a lap that beats
 // only its driver's own best is none.
 TEST_F(LiveRaceTest, ANewBestIsTheBestOfTheRace) {
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(1, Header("Bert", "05:00:01"));
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kTwo, Header("Bert", "05:00:01"));
   std::vector<bool> best;
-  for (const auto& [lane, row] : std::vector<std::pair<int, std::string>>{
-           {0, Row(1, 10.0, 10.0)}, {1, Row(1, 12.0, 12.0)}, {1, Row(2, 11.0, 23.0)},
-           {1, Row(3, 9.5, 32.5)}, {0, Row(2, 9.8, 19.8)}, {0, Row(3, 9.4, 29.2)}}) {
+  for (const auto& [lane, row] : std::vector<std::pair<Lane, std::string>>{
+           {kOne, Row(1, 10.0, 10.0)}, {kTwo, Row(1, 12.0, 12.0)}, {kTwo, Row(2, 11.0, 23.0)},
+           {kTwo, Row(3, 9.5, 32.5)}, {kOne, Row(2, 9.8, 19.8)}, {kOne, Row(3, 9.4, 29.2)}}) {
     best.push_back(race.Line(lane, row).lap->newBest);
   }
   EXPECT_EQ(best, (std::vector<bool>{false, false, false, true, false, true}));
@@ -308,8 +311,8 @@ TEST_F(LiveRaceTest, ANewBestIsTheBestOfTheRace) {
 // The chart's axis comes with the state: round ticks with their text, and
 // the lap-number steps the page may label.
 TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(0, {Row(1, 1.5, 1.5), Row(2, 3.0, 4.5), Row(3, 2.2, 6.7), Row(4, 2.0, 8.7), Row(5, 60.0, 68.7)});
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kOne, {Row(1, 1.5, 1.5), Row(2, 3.0, 4.5), Row(3, 2.2, 6.7), Row(4, 2.0, 8.7), Row(5, 60.0, 68.7)});
   EXPECT_EQ(State()["achse"], json::parse(R"({"min":1.0,"max":3.5,"rundenSchritte":[1,2,5],"marken":[
       {"wert":1.0,"text":"1,0"},{"wert":1.5,"text":"1,5"},{"wert":2.0,"text":"2,0"},{"wert":2.5,"text":"2,5"},
       {"wert":3.0,"text":"3,0"},{"wert":3.5,"text":"3,5"}]})"));
@@ -321,12 +324,12 @@ TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
 TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
   FedRace race(std::nullopt, 1.0);
   std::vector<CountedLap> laps;
-  for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(0, line);
+  for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(kOne, line);
   for (const std::string& line : std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148),
                                                           Row(3, 11.852, 24.0), Row(4, 11.5, 35.5)}) {
-    if (auto lap = race.Line(0, line).lap) laps.push_back(*lap);
+    if (auto lap = race.Line(kOne, line).lap) laps.push_back(*lap);
   }
-  for (const std::string& line : Summary("  0.148", "  8.875")) (void)race.Line(0, line);
+  for (const std::string& line : Summary("  0.148", "  8.875")) (void)race.Line(kOne, line);
   ASSERT_EQ(laps.size(), 3u);
   EXPECT_EQ(laps[1].lap, 2u);
   EXPECT_DOUBLE_EQ(laps[1].lapTime, 12.0);
@@ -342,16 +345,16 @@ TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
 }
 
 TEST_F(LiveRaceTest, ARestartedLaneIsReadAgainFromNothing) {
-  Feed(0, Header("Anna", "05:00:00"));
-  Feed(0, {Row(1, 12.5, 12.5)});
-  race.Restart(0);
+  Feed(kOne, Header("Anna", "05:00:00"));
+  Feed(kOne, {Row(1, 12.5, 12.5)});
+  race.Restart(kOne);
   EXPECT_EQ(State()["bahnen"][0], nullptr);
-  Feed(0, Header("Cem", "06:00:00"));
+  Feed(kOne, Header("Cem", "06:00:00"));
   EXPECT_EQ(State()["bahnen"][0]["name"], "Cem");
 }
 
 TEST_F(LiveRaceTest, NamesComeAsUtf8TextWhateverTheyHold) {
-  Feed(0, Header("<script>Jürgen</script>", "05:00:00"));
+  Feed(kOne, Header("<script>Jürgen</script>", "05:00:00"));
   EXPECT_EQ(State()["bahnen"][0]["name"], "<script>Jürgen</script>");
 }
 
@@ -373,8 +376,8 @@ TEST(LiveRaceOnFiles, ANewTableInTheFilesIsTheRaceShown) {
 
   FileFollower follower({f1, f2});
   LiveRace race;
-  const FollowerSink sink{[&](int lane) { race.Restart(lane); },
-                          [&](int lane, const analysis::FedLine& line) { (void)race.Line(lane, line); }};
+  const FollowerSink sink{[&](Lane lane) { race.Restart(lane); },
+                          [&](Lane lane, const analysis::FedLine& line) { (void)race.Line(lane, line); }};
   follower.Sync(sink);
   json state = json::parse(race.StateJson());
   EXPECT_EQ(state["beendet"], true);

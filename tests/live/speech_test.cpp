@@ -17,13 +17,14 @@ namespace rundomat::auswertung::live {
 namespace {
 
 using namespace std::chrono_literals;
+using enum analysis::Lane;
 
 TEST(CallsFor, RoutineLapsShortNewsForTheBestAndTheWinner) {
   struct Case {
     LineNews news;
     std::vector<std::pair<std::string, CallKind>> said;
   };
-  const auto lap = [](std::string name, int lane, double time, bool best) {
+  const auto lap = [](std::string name, analysis::Lane lane, double time, bool best) {
     return LineNews{CountedLap{lane, std::move(name), 7, time, best}, std::nullopt};
   };
   const auto routine = CallKind::kRoutine;
@@ -31,19 +32,19 @@ TEST(CallsFor, RoutineLapsShortNewsForTheBestAndTheWinner) {
   const auto end = CallKind::kEnd;
   // The line that brings a lane to the lap target brings its lap and the end.
   const auto deciding = [](double time, bool best) {
-    return LineNews{CountedLap{0, "Anna", 20, time, best}, RaceEnd{1, "Anna"}};
+    return LineNews{CountedLap{kOne, "Anna", 20, time, best}, RaceEnd{kOne, "Anna"}};
   };
   const std::vector<Case> cases = {
-      {lap("Anna", 0, 12.34, false), {{"Anna, 12 Komma 34", routine}}},
-      {lap("Anna", 0, 11.2, true), {{"Anna, neue Bestzeit, 11 Komma 20", news}}},
-      {lap("Bert", 1, 12.345, false), {{"Bert, 12 Komma 35", routine}}},  // half a hundredth rounds up
-      {lap("Bert", 1, 12.344, false), {{"Bert, 12 Komma 34", routine}}},
-      {lap("Bert", 1, 9.999, false), {{"Bert, 10 Komma 00", routine}}},
-      {lap("Bert", 1, 7.05, false), {{"Bert, 7 Komma 05", routine}}},
-      {lap("", 1, 3.5, false), {{"Bahn 2, 3 Komma 50", routine}}},
-      {lap("Cem", 0, -86390.5, false), {{"Cem, minus 86390 Komma 50", routine}}},  // a lap over midnight
-      {LineNews{std::nullopt, RaceEnd{2, "Bert"}}, {{"Bert gewinnt", end}}},
-      {LineNews{std::nullopt, RaceEnd{1, ""}}, {{"Bahn 1 gewinnt", end}}},
+      {lap("Anna", kOne, 12.34, false), {{"Anna, 12 Komma 34", routine}}},
+      {lap("Anna", kOne, 11.2, true), {{"Anna, neue Bestzeit, 11 Komma 20", news}}},
+      {lap("Bert", kTwo, 12.345, false), {{"Bert, 12 Komma 35", routine}}},  // half a hundredth rounds up
+      {lap("Bert", kTwo, 12.344, false), {{"Bert, 12 Komma 34", routine}}},
+      {lap("Bert", kTwo, 9.999, false), {{"Bert, 10 Komma 00", routine}}},
+      {lap("Bert", kTwo, 7.05, false), {{"Bert, 7 Komma 05", routine}}},
+      {lap("", kTwo, 3.5, false), {{"Bahn 2, 3 Komma 50", routine}}},
+      {lap("Cem", kOne, -86390.5, false), {{"Cem, minus 86390 Komma 50", routine}}},  // a lap over midnight
+      {LineNews{std::nullopt, RaceEnd{kTwo, "Bert"}}, {{"Bert gewinnt", end}}},
+      {LineNews{std::nullopt, RaceEnd{kOne, ""}}, {{"Bahn 1 gewinnt", end}}},
       {deciding(2.1, false), {{"Anna, 2 Komma 10", news}, {"Anna gewinnt", end}}},
       {deciding(1.9, true), {{"Anna, neue Bestzeit, 1 Komma 90", news}, {"Anna gewinnt", end}}},
       {LineNews{std::nullopt, RaceEnd{}}, {}},  // a race without a lap has no winner
