@@ -221,7 +221,7 @@ TEST(LiveRaceOverARace, NumberClockTargetWinnerAndTheRaceBefore) {
 // close tells race 1's end with its winner from the first log's table before.
 TEST(LiveRaceOverARace, TheSecondCloseAfterTheNextSetUpEndsTheRaceBefore) {
   FedRace race;
-  const auto feed = [&race](int lane, const std::vector<std::string>& lines) {
+  const auto feed = [&race](Lane lane, const std::vector<std::string>& lines) {
     std::vector<LineNews> ends;
     for (const std::string& line : lines) {
       LineNews news = race.Line(lane, line);
@@ -229,14 +229,14 @@ TEST(LiveRaceOverARace, TheSecondCloseAfterTheNextSetUpEndsTheRaceBefore) {
     }
     return ends;
   };
-  feed(0, Header("Anna", "05:00:00"));
-  feed(1, Header("Bert", "05:00:01"));
-  feed(0, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
-  feed(1, {Row(1, 13.0, 13.0)});
-  EXPECT_TRUE(feed(0, Summary(" 11.000", " 11.667")).empty());  // the second table is still open
+  feed(kOne, Header("Anna", "05:00:00"));
+  feed(kTwo, Header("Bert", "05:00:01"));
+  feed(kOne, {Row(1, 12.5, 12.5), Row(2, 11.0, 23.5), Row(3, 11.5, 35.0)});
+  feed(kTwo, {Row(1, 13.0, 13.0)});
+  EXPECT_TRUE(feed(kOne, Summary(" 11.000", " 11.667")).empty());  // the second table is still open
   EXPECT_EQ(json::parse(race.StateJson())["beendet"], false);
 
-  feed(0, Header("Cem", "05:10:00"));
+  feed(kOne, Header("Cem", "05:10:00"));
   const json race1 = json::parse(R"({"nummer":1,"datum":"24.12.2026 05:00:00","sieger":{"bahn":1,"name":"Anna"},
       "bahnen":[{"name":"Anna","runden":3,"beste":11.0},{"name":"Bert","runden":1,"beste":13.0}]})");
   const json race2 = json::parse(R"({"rennen":{"datum":"24.12.2026 05:10:00","nummer":2},"beendet":false,
@@ -249,14 +249,14 @@ TEST(LiveRaceOverARace, TheSecondCloseAfterTheNextSetUpEndsTheRaceBefore) {
 
   // Bert, with fewer laps than Anna, would win a race paired with Cem's
   // empty table or with none.
-  const std::vector<LineNews> ends = feed(1, Summary(" 13.000", " 13.000"));
+  const std::vector<LineNews> ends = feed(kTwo, Summary(" 13.000", " 13.000"));
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_FALSE(ends[0].lap);
-  EXPECT_EQ(ends[0].end->winnerLane, 1);
+  EXPECT_EQ(ends[0].end->winnerLane, kOne);
   EXPECT_EQ(ends[0].end->winner, "Anna");
   EXPECT_EQ(json::parse(race.StateJson()), shown);
 
-  EXPECT_TRUE(feed(1, Header("Dora", "05:10:01")).empty());
+  EXPECT_TRUE(feed(kTwo, Header("Dora", "05:10:01")).empty());
   const json next = json::parse(race.StateJson());
   EXPECT_EQ(next["rennen"], race2["rennen"]);
   EXPECT_EQ(next["bahnen"][1]["name"], "Dora");
