@@ -62,6 +62,9 @@ using TakeValue = std::function<void(const std::string& option, const std::strin
 CLI::Option* AddCheckedOption(CLI::App& sub, const std::string& names, const std::string& typeName,
                               const std::string& help, const std::string& allowed, TakeValue take);
 
+// What a file option takes, for the messages.
+inline constexpr const char* kFilePathAllowed = "der Pfad einer Datei";
+
 // Any text but the empty one.
 CLI::Option* AddTextOption(CLI::App& sub, const std::string& names, std::string& target, const std::string& typeName,
                            const std::string& help, const std::string& allowed);

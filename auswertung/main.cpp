@@ -48,7 +48,6 @@ void GermanLabels(CLI::App& app) {
 }
 
 constexpr const char* kFolderAllowed = "ein Ordner mit f1.rnd und f2.rnd";
-constexpr const char* kFileAllowed = "der Pfad einer Datei";
 
 // Where the logs are read from. The program and each command take them, so
 // that every command's help names them; given on both, they are repeated.
@@ -59,8 +58,8 @@ struct Sources {
 };
 
 void AddSources(CLI::App& app, Sources& sources) {
-  AddTextOption(app, "--f1", sources.f1, "PFAD", "liest Bahn 1 aus PFAD statt aus ORDNER/f1.rnd", kFileAllowed);
-  AddTextOption(app, "--f2", sources.f2, "PFAD", "liest Bahn 2 aus PFAD statt aus ORDNER/f2.rnd", kFileAllowed);
+  AddTextOption(app, "--f1", sources.f1, "PFAD", "liest Bahn 1 aus PFAD statt aus ORDNER/f1.rnd", kFilePathAllowed);
+  AddTextOption(app, "--f2", sources.f2, "PFAD", "liest Bahn 2 aus PFAD statt aus ORDNER/f2.rnd", kFilePathAllowed);
   AddTextOption(app, "ORDNER", sources.folder, "", "Ordner mit f1.rnd und f2.rnd (Vorgabe: der aktuelle Ordner)",
                 kFolderAllowed);
 }
@@ -173,7 +172,7 @@ std::string WrongCallText(const CLI::App& app, const CLI::ParseError& e) {
     return what.substr(0, excludes) + " und " + what.substr(excludes + 10) + ": nur eines von beiden";
   }
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {
-    return "ungültiger Wert: " + what;  // an option that is not checked by command.hpp's helpers
+    return "ungültiger Wert: " + what;  // a flag given a value, "--semikolon=ja"; options are checked by command.hpp
   }
   return "ungültiger Aufruf";
 }

@@ -24,8 +24,11 @@ struct EveningSource {
 // The file `named` by --abend, else rennabend.toml in the folder of f1.rnd.
 EveningSource EveningBeside(const LogPaths& paths, const std::string& named);
 
-inline void AddEveningOption(CLI::App& sub, std::string& named) {
-  sub.add_option("--abend", named, "die Abenddatei (Vorgabe: rennabend.toml neben f1.rnd)")->type_name("DATEI");
+// `--abend DATEI`, checked as every option is; `help` says what the command
+// does with the file.
+inline CLI::Option* AddEveningOption(CLI::App& sub, std::string& named,
+                                     const std::string& help = "die Abenddatei (Vorgabe: rennabend.toml neben f1.rnd)") {
+  return AddTextOption(sub, "--abend", named, "DATEI", help, kFilePathAllowed);
 }
 
 // Reads the evening file and the logs and runs `show` on the reckoning.

@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "analysis/system_error_text.hpp"
 #include "auswertung/abend/evening.hpp"
@@ -22,14 +26,20 @@ namespace rundomat::auswertung {
 namespace {
 
 struct NeuOptions {
-  std::string drivers;
-  std::string mode = "jeder-gegen-jeden";
+  std::vector<std::string> drivers;
+  abend::Mode mode = abend::Mode::kJederGegenJeden;
   int lapTarget = 0;
-  std::string title;
+  std::string title = "Clubabend";
   std::string named;
 };
 
-std::vector<std::string> Drivers(const std::string& list) {
+const std::string kDriversAllowed = std::to_string(abend::kMinDrivers) + " bis " + std::to_string(abend::kMaxDrivers) +
+                                    " verschiedene Namen, durch Kommas getrennt";
+
+// The names of "Anna, Bert,Carla", each one the race program can write and
+// none twice in any letter case.
+std::vector<std::string> Drivers(const std::string& option, const std::string& list) {
+  const auto wrong = [&](const std::string& problem) { ThrowWrongValue(option, list, problem, kDriversAllowed); };
   std::vector<std::string> out;
   std::vector<std::string> folded;
   std::size_t begin = 0;
@@ -38,19 +48,17 @@ std::vector<std::string> Drivers(const std::string& list) {
     std::string name = list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
-    const std::string shown = "--fahrer \"" + list + "\": ";
-    if (name.empty()) throw WrongCall(shown + "ein Name ist leer");
-    if (!Utf8ToCp437(name)) throw WrongCall(shown + "„" + name + "“ hat Zeichen, die das Rennprogramm nicht schreiben kann");
+    if (name.empty()) wrong("ein Name ist leer");
+    if (!Utf8ToCp437(name)) wrong("„" + name + "“ hat Zeichen, die das Rennprogramm nicht schreiben kann");
     const std::string key = FoldedName(name);
-    if (std::find(folded.begin(), folded.end(), key) != folded.end()) throw WrongCall(shown + "„" + name + "“ steht zweimal");
+    if (std::find(folded.begin(), folded.end(), key) != folded.end()) wrong("„" + name + "“ steht zweimal");
     folded.push_back(key);
     out.push_back(name);
     if (comma == std::string::npos) break;
     begin = comma + 1;
   }
-  if (out.size() < abend::kMinDrivers || out.size() > abend::kMaxDrivers) {
-    throw WrongCall("--fahrer \"" + list + "\": " + std::to_string(out.size()) + " Namen; ein Abend hat 2 bis 32 Fahrer");
-  }
+  if (out.size() < abend::kMinDrivers) wrong("zu wenige Namen: " + std::to_string(out.size()));
+  if (out.size() > abend::kMaxDrivers) wrong("zu viele Namen: " + std::to_string(out.size()));
   return out;
 }
 
@@ -83,32 +91,39 @@ void WriteNew(const abend::EveningSource& target, const std::string& text) {
 }
 
 int RunNeu(const NeuOptions& options, const Invocation& call) {
-  const std::vector<std::string> drivers = Drivers(options.drivers);
-  const abend::Mode mode = options.mode == "spurwechsel" ? abend::Mode::kSpurwechsel : abend::Mode::kJederGegenJeden;
   const abend::CalendarDate today = Today();
-  const std::string title = options.title.empty() ? "Clubabend" : options.title;
   const abend::EveningSource target = abend::EveningBeside(call.paths, options.named);
-  WriteNew(target, abend::NewEveningText(title, today, drivers, mode, options.lapTarget));
-  const std::size_t heats = abend::PlanHeats(drivers.size(), mode).size();
-  call.out << target.label << " geschrieben: " << drivers.size() << " Fahrer, " << abend::ModeText(mode) << ", "
-           << heats << (heats == 1 ? " Lauf" : " Läufe") << ". Den Plan zeigt: rundomat-auswertung plan\n";
+  WriteNew(target, abend::NewEveningText(options.title, today, options.drivers, options.mode, options.lapTarget));
+  const std::size_t heats = abend::PlanHeats(options.drivers.size(), options.mode).size();
+  call.out << target.label << " geschrieben: " << options.drivers.size() << " Fahrer, " << abend::ModeText(options.mode)
+           << ", " << heats << (heats == 1 ? " Lauf" : " Läufe") << ". Den Plan zeigt: rundomat-auswertung plan\n";
   return kExitOk;
 }
 
 CommandRun SetUpNeu(CLI::App& sub) {
   auto options = std::make_shared<NeuOptions>();
-  sub.add_option("--fahrer", options->drivers, "die Namen, durch Kommas getrennt: \"Anna,Bert,Carla\"")
-      ->type_name("NAMEN")
+  AddCheckedOption(sub, "--fahrer", "NAMEN", "die Namen, durch Kommas getrennt: \"Anna,Bert,Carla\"", kDriversAllowed,
+                   [options](const std::string& option, const std::string& list) {
+                     options->drivers = Drivers(option, list);
+                   })
       ->required();
-  sub.add_option("--modus", options->mode,
-                 "jeder-gegen-jeden (jedes Paar einmal, Vorgabe) oder spurwechsel (zweimal, mit getauschten Bahnen)")
-      ->type_name("MODUS")
-      ->check(CLI::IsMember({"jeder-gegen-jeden", "spurwechsel"}));
-  sub.add_option("--runden", options->lapTarget, "das Rundenziel im Rennprogramm (Vorgabe: 0, von Hand beendet)")
-      ->type_name("N")
-      ->check(CLI::Range(0, abend::kMaxLapTarget));
-  sub.add_option("--titel", options->title, "der Titel des Abends (Vorgabe: Clubabend)")->type_name("TEXT");
-  sub.add_option("--abend", options->named, "schreibt DATEI statt rennabend.toml neben f1.rnd")->type_name("DATEI");
+  constexpr const char* kModes = "jeder-gegen-jeden oder spurwechsel";
+  AddCheckedOption(sub, "--modus", "MODUS",
+                   "jeder-gegen-jeden (jedes Paar einmal, Vorgabe) oder spurwechsel (zweimal, mit getauschten Bahnen)",
+                   kModes, [options](const std::string& option, const std::string& mode) {
+                     if (mode == "spurwechsel") {
+                       options->mode = abend::Mode::kSpurwechsel;
+                     } else if (mode != "jeder-gegen-jeden") {
+                       ThrowWrongValue(option, mode, "gibt es nicht", kModes);
+                     }
+                   });
+  const std::string lapTargets = "0 bis " + std::to_string(abend::kMaxLapTarget);
+  AddNumberOption(sub, "--runden", options->lapTarget,
+                  {0, static_cast<std::uint64_t>(abend::kMaxLapTarget), lapTargets}, "N",
+                  "das Rundenziel im Rennprogramm, " + lapTargets + " (Vorgabe: 0, von Hand beendet)");
+  AddTextOption(sub, "--titel", options->title, "TEXT", "der Titel des Abends (Vorgabe: Clubabend)",
+                "ein Text wie Clubabend Dezember");
+  abend::AddEveningOption(sub, options->named, "schreibt DATEI statt rennabend.toml neben f1.rnd");
   return [options](const Invocation& call) { return RunNeu(*options, call); };
 }
 

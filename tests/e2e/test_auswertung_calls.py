@@ -212,6 +212,7 @@ def test_output_that_cannot_be_written_ends_with_status_1(folder):
 HELP = "(rundomat-auswertung --help zeigt die Aufrufe)"
 RACES = "(erlaubt: Rennen 1 bis 2)"
 ONCE = "mehrfach angegeben (erlaubt: einmal)"
+DRIVERS = "(erlaubt: 2 bis 32 verschiedene Namen, durch Kommas getrennt)"
 
 
 # Each wrong call with the one line it gives on stderr: the option, the value
@@ -239,6 +240,28 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
                                 "oder 0.0.0.0 für alle Netze)"),
     (["live", "--ansage-ordner", "fehlt"], "--ansage-ordner »fehlt«: gibt es nicht (erlaubt: ein vorhandener Ordner)"),
     (["live", "--ansage-ordner", "f1.rnd"], "--ansage-ordner »f1.rnd«: ist kein Ordner (erlaubt: ein vorhandener Ordner)"),
+    (["neu", "--fahrer", "A,B", "--runden", "0x10"], "--runden »0x10«: keine Zahl aus den Ziffern 0 bis 9 "
+                                                     "(erlaubt: 0 bis 100)"),
+    (["neu", "--fahrer", "A,B", "--runden", " 5"], "--runden » 5«: keine Zahl aus den Ziffern 0 bis 9 (erlaubt: 0 bis 100)"),
+    (["neu", "--fahrer", "A,B", "--runden", "101"], "--runden »101«: zu groß (erlaubt: 0 bis 100)"),
+    (["neu", "--fahrer", "A,B", "--runden", "1", "--runden", "1"], f"--runden »1« »1«: {ONCE}"),
+    (["neu", "--fahrer", "A,B", "--modus", "Spurwechsel"], "--modus »Spurwechsel«: gibt es nicht "
+                                                           "(erlaubt: jeder-gegen-jeden oder spurwechsel)"),
+    (["neu", "--fahrer", "A,B", "--modus="], "--modus »«: leer (erlaubt: jeder-gegen-jeden oder spurwechsel)"),
+    (["neu", "--fahrer", "A,B", "--titel", ""], "--titel »«: leer (erlaubt: ein Text wie Clubabend Dezember)"),
+    (["neu", "--fahrer", "A,B", "--abend", ""], "--abend »«: leer (erlaubt: der Pfad einer Datei)"),
+    (["neu", "--fahrer", "A,B", "--fahrer", "C,D"], f"--fahrer »A,B« »C,D«: {ONCE}"),
+    (["neu", "--fahrer", ""], f"--fahrer »«: leer {DRIVERS}"),
+    (["neu", "--fahrer", "Anna"], f"--fahrer »Anna«: zu wenige Namen: 1 {DRIVERS}"),
+    (["neu", "--fahrer", ",".join(f"F{i}" for i in range(33))],
+     f"--fahrer »{','.join(f'F{i}' for i in range(33))}«: zu viele Namen: 33 {DRIVERS}"),
+    (["neu", "--fahrer", "Anna,,Bert"], f"--fahrer »Anna,,Bert«: ein Name ist leer {DRIVERS}"),
+    (["neu", "--fahrer", "Anna,ANNA"], f"--fahrer »Anna,ANNA«: „ANNA“ steht zweimal {DRIVERS}"),
+    (["neu", "--fahrer", "Anna,B€rt"], f"--fahrer »Anna,B€rt«: „B€rt“ hat Zeichen, die das Rennprogramm nicht "
+                                       f"schreiben kann {DRIVERS}"),
+    (["neu"], "neu braucht --fahrer NAMEN (rundomat-auswertung neu --help zeigt die Aufrufe)"),
+    (["plan", "--abend", "a.toml", "--abend", "b.toml"], f"--abend »a.toml« »b.toml«: {ONCE}"),
+    (["liste", "--abend="], "--abend »«: leer (erlaubt: der Pfad einer Datei)"),
     (["--f1", ""], "--f1 »«: leer (erlaubt: der Pfad einer Datei)"),
     (["runden", ""], "ORDNER »«: leer (erlaubt: ein Ordner mit f1.rnd und f2.rnd)"),
     (["csv", "--semikolon", "--komma"], "unbekannte Option »--komma« (erlaubt bei csv: --abend, --f1, --f2, --je-rennen, "
@@ -256,6 +279,7 @@ ONCE = "mehrfach angegeben (erlaubt: einmal)"
 def test_a_wrong_call_names_what_was_wrong_and_ends_with_status_2(folder, args, message):
     done = auswertung(*args, cwd=folder)
     assert (done.returncode, done.stdout, done.stderr) == (2, "", f"rundomat-auswertung: {message}\n")
+    assert sorted(p.name for p in folder.iterdir()) == ["f1.rnd", "f2.rnd"]
 
 
 def test_a_folder_named_like_a_command_is_read_as_one(folder):

@@ -51,13 +51,14 @@ def write_logs(folder):
 
 
 def test_neu_writes_an_evening_file_and_never_overwrites_one(tmp_path):
-    done = auswertung("neu", "--fahrer", "Anna, Bert,Carla", "--modus", "spurwechsel", "--runden", "12", tmp_path)
+    done = auswertung("neu", "--fahrer", "Anna, Bert,Carla", "--modus", "spurwechsel", "--runden", "012", tmp_path)
     assert (done.returncode, done.stderr) == (0, "")
     assert done.stdout == (f"{tmp_path}/rennabend.toml geschrieben: 3 Fahrer, Spurwechsel, 6 Läufe. "
                            "Den Plan zeigt: rundomat-auswertung plan\n")
     written = (tmp_path / "rennabend.toml").read_text()
     assert f"datum = {datetime.date.today().isoformat()} " in written
     assert 'fahrer = ["Anna", "Bert", "Carla"]\n' in written
+    assert "\nrunden = 12 " in written  # decimal, not octal
     # The plan before the first race: no logs yet.
     plan = auswertung("plan", tmp_path)
     assert (plan.returncode, plan.stderr) == (0, "")
@@ -75,11 +76,6 @@ def test_neu_writes_an_evening_file_and_never_overwrites_one(tmp_path):
                             "neu überschreibt keine Abenddatei\n")
     assert (tmp_path / "rennabend.toml").read_text() == written
     assert sorted(p.name for p in tmp_path.iterdir()) == ["rennabend.toml"]
-    for wrong, message in [("Anna", "--fahrer \"Anna\": 1 Namen; ein Abend hat 2 bis 32 Fahrer"),
-                           ("Anna,,Bert", "--fahrer \"Anna,,Bert\": ein Name ist leer"),
-                           ("Anna,ANNA", "--fahrer \"Anna,ANNA\": „ANNA“ steht zweimal")]:
-        done = auswertung("neu", "--fahrer", wrong, "--abend", tmp_path / "other.toml")
-        assert (done.returncode, done.stderr) == (2, f"rundomat-auswertung: {message}\n")
 
 
 def test_plan_and_wertung_of_an_evening(tmp_path):
