@@ -55,11 +55,18 @@ int TellingEveningFaults(const Invocation& call, const std::function<int()>& run
   }
 }
 
-int WithCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
-                      const std::function<void(const LapLogs&, const EveningCorrections&)>& write) {
+int RunOnCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
+                       const std::function<int(const LapLogs&, const EveningCorrections&)>& run) {
   return TellingEveningFaults(call, [&] {
     const LapLogs logs(call.paths, call.err, minimumLap);
     const EveningCorrections corrections(logs, evening, minimumLap);
+    return run(logs, corrections);
+  });
+}
+
+int WithCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
+                      const std::function<void(const LapLogs&, const EveningCorrections&)>& write) {
+  return RunOnCorrectedLogs(call, minimumLap, evening, [&](const LapLogs& logs, const EveningCorrections& corrections) {
     write(logs, corrections);
     return kExitOk;
   });

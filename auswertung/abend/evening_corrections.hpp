@@ -50,8 +50,12 @@ class EveningCorrections {
 int TellingEveningFaults(const Invocation& call, const std::function<int()>& run);
 
 // A command's run over the corrected logs: the logs read with the double-press
-// minimum, the evening's corrections taken, then `write`; a fault of the
-// evening file is told as TellingEveningFaults tells it.
+// minimum, the evening's corrections taken, then `run`, whose status it
+// returns; a fault of the evening file is told as TellingEveningFaults tells it.
+int RunOnCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
+                       const std::function<int(const LapLogs&, const EveningCorrections&)>& run);
+
+// The same for a command that ends with status 0 once it has written.
 int WithCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,
                       const std::function<void(const LapLogs&, const EveningCorrections&)>& write);
 

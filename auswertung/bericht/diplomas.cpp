@@ -8,7 +8,7 @@
 #include "auswertung/abend/evening_text.hpp"
 #include "auswertung/bericht/html_report.hpp"
 #include "auswertung/bericht/pdf_pages.hpp"
-#include "auswertung/bericht/report_error.hpp"
+#include "auswertung/lap_logs.hpp"
 #include "auswertung/text_output.hpp"
 
 namespace rundomat::auswertung {
@@ -71,7 +71,7 @@ void DrawTemplate(PdfPages& pages, const std::string& svg) {
   if (!handle) {
     const std::string why = error ? error->message : "unbekannter Fehler";
     if (error) g_error_free(error);
-    throw ReportError("Die Vorlage ist kein lesbares SVG: " + why);
+    throw FileFault("Die Vorlage ist kein lesbares SVG: " + why);
   }
   const RsvgRectangle page{0, 0, kA4Long, kA4Short};
   const gboolean drawn = rsvg_handle_render_document(handle, pages.Cr(), &page, &error);
@@ -79,7 +79,7 @@ void DrawTemplate(PdfPages& pages, const std::string& svg) {
   if (!drawn) {
     const std::string why = error ? error->message : "unbekannter Fehler";
     if (error) g_error_free(error);
-    throw ReportError("Die Vorlage kann nicht gezeichnet werden: " + why);
+    throw FileFault("Die Vorlage kann nicht gezeichnet werden: " + why);
   }
 }
 

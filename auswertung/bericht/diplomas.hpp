@@ -28,7 +28,7 @@ std::vector<Diploma> DiplomasOf(const abend::Evening& evening, const abend::Reck
 // The template with every field replaced by its value, escaped for XML.
 std::string FilledTemplate(const std::string& svg, const Diploma& diploma);
 
-// `svgTemplate` empty: the house design. Throws ReportError when the
+// `svgTemplate` empty: the house design. Throws FileFault when the
 // template is no SVG librsvg can read or the file cannot be written.
 void WriteDiplomas(const std::vector<Diploma>& diplomas, const std::string& svgTemplate,
                    const std::filesystem::path& path);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "auswertung/bericht/report_error.hpp"
 #include "auswertung/chart/chart_render.hpp"
+#include "auswertung/lap_logs.hpp"
 #include "auswertung/replacing_file.hpp"
 
 namespace rundomat::auswertung {
@@ -144,7 +144,7 @@ void WriteHtmlReport(const ReportDocument& document, const std::filesystem::path
     if (std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size() && file.Commit()) return;
   } catch (const std::filesystem::filesystem_error&) {
   }
-  throw ReportError("Die Datei " + path.string() + " kann nicht geschrieben werden");
+  throw FileFault("Die Datei " + path.string() + " kann nicht geschrieben werden");
 }
 
 }  // namespace rundomat::auswertung

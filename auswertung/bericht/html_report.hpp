@@ -10,7 +10,7 @@
 namespace rundomat::auswertung {
 
 std::string HtmlReport(const ReportDocument& document);
-// Throws ReportError when the file cannot be written.
+// Throws FileFault when the file cannot be written.
 void WriteHtmlReport(const ReportDocument& document, const std::filesystem::path& path);
 
 // Text for HTML and XML: & < > " ' as entities.

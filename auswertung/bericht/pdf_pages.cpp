@@ -3,7 +3,8 @@
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 
-#include "auswertung/bericht/report_error.hpp"
+#include "auswertung/lap_logs.hpp"
+
 
 namespace rundomat::auswertung {
 namespace {
@@ -22,7 +23,7 @@ PdfPages::PdfPages(const std::filesystem::path& target, double width, double hei
     try {
       file_ = std::make_unique<ReplacingFile>(target);
     } catch (const std::filesystem::filesystem_error&) {
-      throw ReportError(CannotWrite(target));
+      throw FileFault(CannotWrite(target));
     }
   }
   surface_ = cairo_pdf_surface_create_for_stream(&PdfPages::Write, this, width, height);
@@ -101,11 +102,11 @@ void PdfPages::Finish() {
   cairo_surface_finish(surface_);
   if (!file_) return;
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw ReportError("Die Datei " + target_.string() + " kann nicht gezeichnet werden: " +
+    throw FileFault("Die Datei " + target_.string() + " kann nicht gezeichnet werden: " +
                       cairo_status_to_string(status));
   }
   if (writeFailed_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS || !file_->Commit()) {
-    throw ReportError(CannotWrite(target_));
+    throw FileFault(CannotWrite(target_));
   }
 }
 

@@ -43,7 +43,7 @@ class PdfPages {
   // The text at (x, y), its top; returns its height.
   double Text(const std::string& text, const TextStyle& style, double x, double y, double width = 0);
 
-  // Throws ReportError when the file cannot be written whole.
+  // Throws FileFault when the file cannot be written whole.
   void Finish();
 
  private:

@@ -8,7 +8,7 @@
 
 namespace rundomat::auswertung {
 
-// Throws ReportError when the file cannot be written.
+// Throws FileFault when the file cannot be written.
 void WritePdfReport(const ReportDocument& document, const std::filesystem::path& path);
 
 }  // namespace rundomat::auswertung

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "auswertung/abend/evening_text.hpp"
-#include "auswertung/bericht/report_error.hpp"
+#include "auswertung/lap_logs.hpp"
 #include "auswertung/name_match.hpp"
 #include "auswertung/replacing_file.hpp"
 #include "auswertung/text_output.hpp"
@@ -20,6 +21,12 @@ namespace {
 constexpr std::size_t kMaxRows = 1048576;
 constexpr double kNarrowest = 6;
 constexpr double kWidest = 60;
+
+// What stops a sheet; told as the reason the file cannot be written.
+class SheetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct Formats {
   lxw_format* heading;
@@ -56,7 +63,7 @@ class Sheet {
     Fit(column, 19);
   }
   void EndRow() {
-    if (++row_ >= kMaxRows) throw ReportError("zu viele Zeilen für ein Tabellenblatt (höchstens 1048575)");
+    if (++row_ >= kMaxRows) throw SheetError("zu viele Zeilen für ein Tabellenblatt (höchstens 1048575)");
   }
 
   // The header frozen, an autofilter over the rows, the widths set.
@@ -85,7 +92,7 @@ class Sheet {
     Fit(column, TextWidth(text) + (format == formats_.heading ? 3 : 0));  // room for the filter's button
   }
   static void Check(lxw_error error) {
-    if (error != LXW_NO_ERROR) throw ReportError(std::string("Tabelle: ") + lxw_strerror(error));
+    if (error != LXW_NO_ERROR) throw SheetError(std::string("Tabelle: ") + lxw_strerror(error));
   }
 };
 
@@ -233,13 +240,13 @@ void WriteWorkbook(const abend::EveningCorrections& corrections, const std::vect
   try {
     file = std::make_unique<ReplacingFile>(path);
   } catch (const std::filesystem::filesystem_error&) {
-    throw ReportError(cannot);
+    throw FileFault(cannot);
   }
   // Rows go to the file as they are written, so laps of any number fit in memory.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   lxw_workbook* book = workbook_new_opt(file->TemporaryPath().c_str(), &options);
-  if (!book) throw ReportError(cannot);
+  if (!book) throw FileFault(cannot);
   std::unique_ptr<lxw_workbook, WorkbookCloser> open(book);
   Formats formats{workbook_add_format(book), workbook_add_format(book), workbook_add_format(book),
                   workbook_add_format(book)};
@@ -257,12 +264,12 @@ void WriteWorkbook(const abend::EveningCorrections& corrections, const std::vect
     RacesSheet(book, formats, races);
     LapsSheet(book, formats, races);
     BestSheet(book, formats, races);
-  } catch (const ReportError& e) {
-    throw ReportError("Die Datei " + path.string() + " kann nicht geschrieben werden: " + e.what());
+  } catch (const SheetError& e) {
+    throw FileFault("Die Datei " + path.string() + " kann nicht geschrieben werden: " + e.what());
   }
   const lxw_error closed = workbook_close(open.release());
   if (closed != LXW_NO_ERROR || !file->Commit()) {
-    throw ReportError(cannot + (closed != LXW_NO_ERROR ? std::string(": ") + lxw_strerror(closed) : ""));
+    throw FileFault(cannot + (closed != LXW_NO_ERROR ? std::string(": ") + lxw_strerror(closed) : ""));
   }
 }
 

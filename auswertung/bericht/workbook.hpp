@@ -12,7 +12,7 @@
 
 namespace rundomat::auswertung {
 
-// Throws ReportError when it cannot be written.
+// Throws FileFault when it cannot be written.
 void WriteWorkbook(const abend::EveningCorrections& corrections, const std::vector<CountedRace>& races,
                    const std::filesystem::path& path);
 

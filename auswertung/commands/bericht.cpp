@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/bericht/counted_race.hpp"
 #include "auswertung/bericht/html_report.hpp"
 #include "auswertung/bericht/pdf_report.hpp"
 #include "auswertung/bericht/report_content.hpp"
-#include "auswertung/bericht/report_error.hpp"
 #include "auswertung/command.hpp"
 
 namespace rundomat::auswertung {
@@ -38,23 +36,13 @@ std::optional<ReportFormat> FormatOf(const std::string& file) {
   return std::nullopt;
 }
 
-int RunBericht(const BerichtOptions& options, const Invocation& call) {
-  RefuseLogAsOutput("-o", options.file, call.paths);
-  const LapLogs logs(call.paths, call.err, options.minimumLap);
-  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
-  const ReportDocument document =
-      BuildReport(corrections, CountRaces(logs, corrections, options.race, options.all));
-  try {
-    if (options.format == ReportFormat::kPdf) {
-      WritePdfReport(document, options.file);
-    } else {
-      WriteHtmlReport(document, options.file);
-    }
-  } catch (const ReportError& e) {
-    call.err << "rundomat-auswertung: " << e.what() << '\n';
-    return kExitUnreadable;
+void WriteBericht(const BerichtOptions& options, const LapLogs& logs, const abend::EveningCorrections& corrections) {
+  const ReportDocument document = BuildReport(corrections, CountRaces(logs, corrections, options.race, options.all));
+  if (options.format == ReportFormat::kPdf) {
+    WritePdfReport(document, options.file);
+  } else {
+    WriteHtmlReport(document, options.file);
   }
-  return kExitOk;
 }
 
 CommandRun SetUpBericht(CLI::App& sub) {
@@ -74,7 +62,11 @@ CommandRun SetUpBericht(CLI::App& sub) {
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] { return RunBericht(*options, call); });
+    RefuseLogAsOutput("-o", options->file, call.paths);
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       WriteBericht(*options, logs, corrections);
+                                     });
   };
 }
 

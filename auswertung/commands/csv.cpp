@@ -22,12 +22,10 @@ CommandRun SetUpCsv(CLI::App& sub) {
   sub.add_flag("--semikolon", options->semicolon, "trennt mit \";\" und schreibt ein Dezimalkomma");
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] {
-      const LapLogs logs(call.paths, call.err, options->minimumLap);
-      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
-      WriteCsv(logs, corrections, *options, options->semicolon, call.out);
-      return kExitOk;
-    });
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       WriteCsv(logs, corrections, *options, options->semicolon, call.out);
+                                     });
   };
 }
 

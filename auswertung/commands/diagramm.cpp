@@ -151,13 +151,8 @@ chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrecti
   return data;
 }
 
-int RunDiagramm(const DiagrammOptions& options, const Invocation& call) {
-  if (!options.name.empty() && options.race) {
-    throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
-  }
-  RefuseLogAsOutput("-o", options.file, call.paths);
-  const LapLogs logs(call.paths, call.err, options.minimumLap);
-  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
+int RunDiagramm(const DiagrammOptions& options, const Invocation& call, const LapLogs& logs,
+                const abend::EveningCorrections& corrections) {
   try {
     if (!options.name.empty()) {
       chart::RenderNameChart(NameChart(logs, corrections, options.name), options.file, options.size, Style(options));
@@ -201,7 +196,14 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
   sub.add_flag("--hell", options->light,
                "dunkel auf Weiß zum Drucken, die zweite Linie gestrichelt (Vorgabe: die Farben der Anzeigetafel)");
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] { return RunDiagramm(*options, call); });
+    if (!options->name.empty() && options->race) {
+      throw WrongCall("--name zeigt alle Rennen eines Namens, --rennen ein Rennen: nur eines von beiden");
+    }
+    RefuseLogAsOutput("-o", options->file, call.paths);
+    return abend::RunOnCorrectedLogs(call, options->minimumLap, options->evening,
+                                      [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                        return RunDiagramm(*options, call, logs, corrections);
+                                      });
   };
 }
 

@@ -20,12 +20,10 @@ CommandRun SetUpJson(CLI::App& sub) {
   AddExportOptions(sub, *options);
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] {
-      const LapLogs logs(call.paths, call.err, options->minimumLap);
-      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
-      WriteJson(logs, corrections, *options, call.out);
-      return kExitOk;
-    });
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       WriteJson(logs, corrections, *options, call.out);
+                                     });
   };
 }
 

@@ -22,17 +22,15 @@ CommandRun SetUpRunden(CLI::App& sub) {
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] {
-      const LapLogs logs(call.paths, call.err, options->minimumLap);
-      const auto selected = logs.Select(options->race);
-      if (!selected) {
-        call.out << "Keine Rennen in den Dateien.\n";
-        return kExitOk;
-      }
-      const abend::EveningCorrections corrections(logs, options->evening, options->minimumLap);
-      WriteRunden(logs, corrections, selected->race, options->minimumLap, call.out);
-      return kExitOk;
-    });
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       const auto selected = logs.Select(options->race);
+                                       if (!selected) {
+                                         call.out << "Keine Rennen in den Dateien.\n";
+                                         return;
+                                       }
+                                       WriteRunden(logs, corrections, selected->race, options->minimumLap, call.out);
+                                     });
   };
 }
 

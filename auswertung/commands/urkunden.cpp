@@ -8,7 +8,6 @@
 
 #include "auswertung/abend/evening_call.hpp"
 #include "auswertung/bericht/diplomas.hpp"
-#include "auswertung/bericht/report_error.hpp"
 #include "auswertung/command.hpp"
 
 namespace rundomat::auswertung {
@@ -38,12 +37,7 @@ int RunUrkunden(const UrkundenOptions& options, const Invocation& call) {
     svg = text.str();
   }
   return abend::WithEvening(call, options.named, [&](const abend::Evening& evening, const abend::Reckoning& r) {
-    try {
-      WriteDiplomas(DiplomasOf(evening, r), svg, options.file);
-    } catch (const ReportError& e) {
-      call.err << "rundomat-auswertung: " << e.what() << '\n';
-      return kExitUnreadable;
-    }
+    WriteDiplomas(DiplomasOf(evening, r), svg, options.file);
     return kExitOk;
   });
 }

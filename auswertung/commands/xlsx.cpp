@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <ostream>
 
 #include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/bericht/counted_race.hpp"
-#include "auswertung/bericht/report_error.hpp"
 #include "auswertung/bericht/workbook.hpp"
 #include "auswertung/command.hpp"
 
@@ -30,19 +28,6 @@ bool IsWorkbook(const std::string& file) {
   return extension == ".xlsx";
 }
 
-int RunXlsx(const XlsxOptions& options, const Invocation& call) {
-  RefuseLogAsOutput("-o", options.file, call.paths);
-  const LapLogs logs(call.paths, call.err, options.minimumLap);
-  const abend::EveningCorrections corrections(logs, options.evening, options.minimumLap);
-  try {
-    WriteWorkbook(corrections, CountRaces(logs, corrections, options.race, options.all), options.file);
-  } catch (const ReportError& e) {
-    call.err << "rundomat-auswertung: " << e.what() << '\n';
-    return kExitUnreadable;
-  }
-  return kExitOk;
-}
-
 CommandRun SetUpXlsx(CLI::App& sub) {
   auto options = std::make_shared<XlsxOptions>();
   constexpr const char* kWorkbooks = "eine Datei auf .xlsx";
@@ -58,7 +43,12 @@ CommandRun SetUpXlsx(CLI::App& sub) {
   AddMinimumLapOption(sub, options->minimumLap);
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
-    return abend::TellingEveningFaults(call, [&] { return RunXlsx(*options, call); });
+    RefuseLogAsOutput("-o", options->file, call.paths);
+    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       WriteWorkbook(corrections, CountRaces(logs, corrections, options->race, options->all),
+                                                     options->file);
+                                     });
   };
 }
 
