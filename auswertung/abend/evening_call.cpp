@@ -12,26 +12,41 @@ EveningSource EveningBeside(const LogPaths& paths, const std::string& named) {
   return {path, path.string()};
 }
 
-int WithEvening(const Invocation& call, const std::string& named,
-                const std::function<int(const Evening&, const Reckoning&)>& show) {
-  const EveningSource source = EveningBeside(call.paths, named);
+Evening ReadEveningFile(const EveningSource& source) {
   try {
-    const Evening evening = ReadEvening(source.path, source.label);
-    std::error_code error;
-    const bool anyLog = std::filesystem::exists(call.paths.lanes[0].path, error) ||
-                        std::filesystem::exists(call.paths.lanes[1].path, error);
-    if (!anyLog) return show(evening, Reckon(evening, {}, {}));
-    const LapLogs logs(call.paths, call.err);
-    const auto kept = logs.AllRaces();
-    std::vector<analysis::Race> races;
-    for (const auto& race : kept) races.push_back(race->race);
-    return show(evening, Reckon(evening, races, {call.paths.lanes[0].path, call.paths.lanes[1].path}));
+    return ReadEvening(source.path, source.label);
   } catch (const EveningFileUnreadable& e) {
     throw FileFault(e.what());
+  }
+}
+
+Reckoning ReckonOverLogs(const Evening& evening, const LapLogs& logs) {
+  // The evening's races are few: they are kept for the reckoning.
+  const auto kept = logs.AllRaces();
+  std::vector<analysis::Race> races;
+  for (const auto& race : kept) races.push_back(race->race);
+  return Reckon(evening, races, {logs.Paths().lanes[0].path, logs.Paths().lanes[1].path});
+}
+
+int TellingEveningFaults(const Invocation& call, const std::function<int()>& run) {
+  try {
+    return run();
   } catch (const EveningFileError& e) {
     call.err << e.what() << '\n';
     return kExitWrongCall;
   }
+}
+
+int WithEvening(const Invocation& call, const std::string& named,
+                const std::function<int(const Evening&, const Reckoning&)>& show) {
+  return TellingEveningFaults(call, [&] {
+    const Evening evening = ReadEveningFile(EveningBeside(call.paths, named));
+    std::error_code error;
+    const bool anyLog = std::filesystem::exists(call.paths.lanes[0].path, error) ||
+                        std::filesystem::exists(call.paths.lanes[1].path, error);
+    if (!anyLog) return show(evening, Reckon(evening, {}, {}));
+    return show(evening, ReckonOverLogs(evening, LapLogs(call.paths, call.err)));
+  });
 }
 
 }  // namespace rundomat::auswertung::abend

@@ -31,6 +31,16 @@ inline CLI::Option* AddEveningOption(CLI::App& sub, std::string& named,
   return AddTextOption(sub, "--abend", named, "DATEI", help, kFilePathAllowed);
 }
 
+// The evening file read; one that cannot be read is a FileFault.
+Evening ReadEveningFile(const EveningSource& source);
+
+// The evening reckoned over every race of the logs.
+Reckoning ReckonOverLogs(const Evening& evening, const LapLogs& logs);
+
+// Runs `run`; a fault of the evening file is told as "rennabend.toml:7:12: …"
+// with status 2.
+int TellingEveningFaults(const Invocation& call, const std::function<int()>& run);
+
 // Reads the evening file and the logs and runs `show` on the reckoning.
 // Before the first race the logs may not exist yet: the evening then has
 // no race. A fault of the file is told as "rennabend.toml:7:12: …" with

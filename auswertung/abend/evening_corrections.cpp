@@ -19,17 +19,9 @@ EveningCorrections::EveningCorrections(const LapLogs& logs, const EveningChoice&
   const EveningSource source = EveningBeside(logs.Paths(), choice.file);
   std::error_code error;
   if (choice.file.empty() && !std::filesystem::exists(source.path, error)) return;
-  try {
-    evening_ = ReadEvening(source.path, source.label);
-  } catch (const EveningFileUnreadable& e) {
-    throw FileFault(e.what());
-  }
+  evening_ = ReadEveningFile(source);
   if (evening_->minimumLap <= 0) evening_->minimumLap = minimumLap;
-  // The evening's races are few: they are kept for the reckoning.
-  const auto kept = logs.AllRaces();
-  std::vector<analysis::Race> races;
-  for (const auto& race : kept) races.push_back(race->race);
-  reckoning_ = Reckon(*evening_, races, {logs.Paths().lanes[0].path, logs.Paths().lanes[1].path});
+  reckoning_ = ReckonOverLogs(*evening_, logs);
 }
 
 const CorrectedRace* EveningCorrections::Of(std::size_t race) const {
@@ -44,15 +36,6 @@ const RaceAssignment* EveningCorrections::AssignmentOf(std::size_t race) const {
     if (a.race == race) return &a;
   }
   return nullptr;
-}
-
-int TellingEveningFaults(const Invocation& call, const std::function<int()>& run) {
-  try {
-    return run();
-  } catch (const EveningFileError& e) {
-    call.err << e.what() << '\n';
-    return kExitWrongCall;
-  }
 }
 
 int RunOnCorrectedLogs(const Invocation& call, double minimumLap, const EveningChoice& evening,

@@ -45,10 +45,6 @@ class EveningCorrections {
   Reckoning reckoning_;
 };
 
-// Runs `run`; a fault of the evening file is told as "rennabend.toml:7:12: …"
-// with status 2.
-int TellingEveningFaults(const Invocation& call, const std::function<int()>& run);
-
 // A command's run over the corrected logs: the logs read with the double-press
 // minimum, the evening's corrections taken, then `run`, whose status it
 // returns; a fault of the evening file is told as TellingEveningFaults tells it.

@@ -6,11 +6,10 @@
 #include <cctype>
 #include <memory>
 
-#include "auswertung/abend/evening_corrections.hpp"
-#include "auswertung/bericht/counted_race.hpp"
 #include "auswertung/bericht/html_report.hpp"
 #include "auswertung/bericht/pdf_report.hpp"
 #include "auswertung/bericht/report_content.hpp"
+#include "auswertung/bericht/results_call.hpp"
 #include "auswertung/command.hpp"
 
 namespace rundomat::auswertung {
@@ -19,12 +18,9 @@ namespace {
 enum class ReportFormat { kPdf, kHtml };
 
 struct BerichtOptions {
-  RaceChoice race;  // none: the evening's races, or all
-  bool all = false;
   std::string file;
   ReportFormat format = ReportFormat::kPdf;
-  double minimumLap = 0;
-  abend::EveningChoice evening;
+  CountedRacesChoice races;
 };
 
 std::optional<ReportFormat> FormatOf(const std::string& file) {
@@ -36,8 +32,7 @@ std::optional<ReportFormat> FormatOf(const std::string& file) {
   return std::nullopt;
 }
 
-void WriteBericht(const BerichtOptions& options, const LapLogs& logs, const abend::EveningCorrections& corrections) {
-  const ReportDocument document = BuildReport(corrections, CountRaces(logs, corrections, options.race, options.all));
+void WriteBericht(const BerichtOptions& options, const ReportDocument& document) {
   if (options.format == ReportFormat::kPdf) {
     WritePdfReport(document, options.file);
   } else {
@@ -56,17 +51,12 @@ CommandRun SetUpBericht(CLI::App& sub) {
                      options->format = *format;
                    })
       ->required();
-  AddRaceOption(sub, options->race, "nur das Rennen mit der Nummer N");
-  auto* race = sub.get_option("--rennen");
-  sub.add_flag("--alle", options->all, "alle Rennen der Dateien, auch mit einer Abenddatei")->excludes(race);
-  AddMinimumLapOption(sub, options->minimumLap);
-  abend::AddEveningChoice(sub, options->evening);
+  AddCountedRacesChoice(sub, options->races);
   return [options](const Invocation& call) {
-    RefuseLogAsOutput("-o", options->file, call.paths);
-    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
-                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                       WriteBericht(*options, logs, corrections);
-                                     });
+    return WithCountedRaces(call, options->races, options->file,
+                            [&](const abend::EveningCorrections& corrections, const std::vector<CountedRace>& races) {
+                              WriteBericht(*options, BuildReport(corrections, races));
+                            });
   };
 }
 

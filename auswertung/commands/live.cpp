@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "auswertung/abend/evening_board.hpp"
+#include "auswertung/abend/evening_call.hpp"
 #include "auswertung/abend/evening_corrections.hpp"
 #include "auswertung/command.hpp"
 #include "auswertung/live/live_board.hpp"

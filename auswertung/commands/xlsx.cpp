@@ -5,8 +5,7 @@
 #include <cctype>
 #include <memory>
 
-#include "auswertung/abend/evening_corrections.hpp"
-#include "auswertung/bericht/counted_race.hpp"
+#include "auswertung/bericht/results_call.hpp"
 #include "auswertung/bericht/workbook.hpp"
 #include "auswertung/command.hpp"
 
@@ -14,11 +13,8 @@ namespace rundomat::auswertung {
 namespace {
 
 struct XlsxOptions {
-  RaceChoice race;  // none: the evening's races, or all
-  bool all = false;
   std::string file;
-  double minimumLap = 0;
-  abend::EveningChoice evening;
+  CountedRacesChoice races;
 };
 
 bool IsWorkbook(const std::string& file) {
@@ -37,18 +33,12 @@ CommandRun SetUpXlsx(CLI::App& sub) {
                      options->file = file;
                    })
       ->required();
-  AddRaceOption(sub, options->race, "nur das Rennen mit der Nummer N");
-  sub.add_flag("--alle", options->all, "alle Rennen der Dateien, auch mit einer Abenddatei")
-      ->excludes(sub.get_option("--rennen"));
-  AddMinimumLapOption(sub, options->minimumLap);
-  abend::AddEveningChoice(sub, options->evening);
+  AddCountedRacesChoice(sub, options->races);
   return [options](const Invocation& call) {
-    RefuseLogAsOutput("-o", options->file, call.paths);
-    return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
-                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                       WriteWorkbook(corrections, CountRaces(logs, corrections, options->race, options->all),
-                                                     options->file);
-                                     });
+    return WithCountedRaces(call, options->races, options->file,
+                            [&](const abend::EveningCorrections& corrections, const std::vector<CountedRace>& races) {
+                              WriteWorkbook(corrections, races, options->file);
+                            });
   };
 }
 

@@ -275,6 +275,8 @@ def test_hostile_names_are_text_cells(tmp_path):
     (["xlsx", "-o", "x.xls"], 2, "-o »x.xls«: unbekannte Dateiart (erlaubt: eine Datei auf .xlsx)"),
     (["xlsx", "-o", "fehlt/x.xlsx"], 1, "Die Datei fehlt/x.xlsx kann nicht geschrieben werden"),
     (["bericht", "-o", "fehlt/x.pdf"], 1, "Die Datei fehlt/x.pdf kann nicht geschrieben werden"),
+    (["bericht", "-o", "fehlt/x.html"], 1, "Die Datei fehlt/x.html kann nicht geschrieben werden\n"),
+    (["urkunden", "-o", "fehlt/u.pdf"], 1, "Die Datei fehlt/u.pdf kann nicht geschrieben werden\n"),
     (["urkunden", "--vorlage", "kaputt.svg", "-o", "u.pdf"], 1, "Die Vorlage ist kein lesbares SVG"),
 ])
 def test_wrong_calls(evening, args, status, message):
