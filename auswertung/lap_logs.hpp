@@ -31,8 +31,9 @@ struct LogPaths {
 // ORDNER/f1.rnd and ORDNER/f2.rnd unless a file is named directly.
 LogPaths ResolvePaths(const std::string& folder, const std::string& f1, const std::string& f2);
 
-// A file that cannot be read (a log, the evening file) or written (an
-// output), or a reading beyond the free memory: "label: reason", exit 1.
+// A file that cannot be read (a log, the evening file, a diploma template)
+// or made and written (an output), or a reading beyond the free memory:
+// "label: reason", exit 1.
 class FileFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

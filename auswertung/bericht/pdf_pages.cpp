@@ -5,7 +5,6 @@
 
 #include "auswertung/lap_logs.hpp"
 
-
 namespace rundomat::auswertung {
 namespace {
 
@@ -103,7 +102,7 @@ void PdfPages::Finish() {
   if (!file_) return;
   if (status != CAIRO_STATUS_SUCCESS) {
     throw FileFault("Die Datei " + target_.string() + " kann nicht gezeichnet werden: " +
-                      cairo_status_to_string(status));
+                    cairo_status_to_string(status));
   }
   if (writeFailed_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS || !file_->Commit()) {
     throw FileFault(CannotWrite(target_));

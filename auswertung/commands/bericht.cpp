@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 #include "auswertung/bericht/html_report.hpp"
 #include "auswertung/bericht/pdf_report.hpp"

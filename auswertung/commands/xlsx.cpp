@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 #include "auswertung/bericht/results_call.hpp"
 #include "auswertung/bericht/workbook.hpp"
