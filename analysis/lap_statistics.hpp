@@ -20,9 +20,9 @@ struct StatisticsLap {
 };
 
 struct LapStatistics {
-  std::size_t laps = 0;           // what the median and the spread are over
-  std::optional<double> median;   // of an even count the mean of the middle two
-  std::optional<double> spread;   // population standard deviation, "Gleichmäßigkeit": 0 is perfectly even
+  std::size_t laps = 0;          // what the median and the spread are over
+  std::optional<double> median;  // of an even count the mean of the middle two
+  std::optional<double> spread;  // population standard deviation, "Gleichmäßigkeit": 0 is perfectly even
   // The fastest three laps in a row, their sum; a run with an estimated lap
   // is none. `bestThreeFrom` is the number (1-based) of its first lap.
   std::optional<double> bestThreeInARow;

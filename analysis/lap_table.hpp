@@ -20,7 +20,7 @@ inline constexpr double kNoBestLap = 1000;
 // computes them (`bestLap` replaced only by a strictly shorter lap).
 struct RowStandings {
   std::uint64_t rows = 0;
-  double lapsDriven = 0;  // the last row's count
+  double lapsDriven = 0;     // the last row's count
   bool lapsRounded = false;  // that count was in exponent form
   double lastLap = 0;
   double splitTime = 0;
@@ -36,11 +36,11 @@ struct LapTable {
   RowStandings standings;
   std::optional<LogNumber> loggedBest;  // from the summary
   std::optional<LogNumber> loggedMean;
-  bool closed = false;  // the summary ended with its bottom line: otherwise `abgebrochen`
-  std::uint64_t titleLine = 0;    // 1-based line number of the title
-  std::uint64_t beginOffset = 0;  // byte offset of the title in the file
-  std::uint64_t endOffset = 0;    // one past the last byte that belongs to the table
-  std::vector<LapRow> laps;       // only when the reader keeps them
+  bool closed = false;              // the summary ended with its bottom line: otherwise `abgebrochen`
+  std::uint64_t titleLine = 0;      // 1-based line number of the title
+  std::uint64_t beginOffset = 0;    // byte offset of the title in the file
+  std::uint64_t endOffset = 0;      // one past the last byte that belongs to the table
+  std::vector<LapRow> laps;         // only when the reader keeps them
   std::uint64_t skippedLines = 0;   // lines from the title on that fit nowhere and were skipped
   double minimumLap = 0;            // the shortest real lap the table was read with
   std::uint64_t doublePresses = 0;  // rows under it, taken out (analysis/double_presses.hpp)

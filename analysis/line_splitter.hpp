@@ -12,7 +12,7 @@
 namespace rundomat::analysis {
 
 struct FedLine {
-  std::string_view text;    // without its CR LF; valid only during the call
+  std::string_view text;     // without its CR LF; valid only during the call
   std::uint64_t number = 0;  // 1-based line number in the file
   std::uint64_t offset = 0;  // byte offset of its first byte
   std::uint64_t end = 0;     // one past its last byte, CR LF included

@@ -168,7 +168,9 @@ struct LapCursor::State {
 
   State(const std::filesystem::path& path, const LapTable& indexed)
       : table{indexed.titleLine, indexed.beginOffset, indexed.contentHash, indexed.standings.rows, indexed.minimumLap},
-        file(path), splitter(table.titleLine, table.beginOffset), builder(false, table.minimumLap),
+        file(path),
+        splitter(table.titleLine, table.beginOffset),
+        builder(false, table.minimumLap),
         left(indexed.endOffset - indexed.beginOffset) {
     file.Seek(table.beginOffset);
   }
@@ -188,8 +190,8 @@ struct LapCursor::State {
     TableBuilder read(false, table.minimumLap);
     const auto onLine = [&read](const FedLine& line) { read.Feed(line); };
     for (std::uint64_t rest = left; rest > 0;) {
-      const std::size_t got =
-          file.Read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(rest, buffer.size())));
+      const std::size_t got = file.Read(buffer.data(),
+                                        static_cast<std::size_t>(std::min<std::uint64_t>(rest, buffer.size())));
       if (got == 0) break;
       rest -= got;
       lines.Feed(std::string_view(buffer.data(), got), onLine);

@@ -133,8 +133,7 @@ std::optional<std::string_view> TitleName(std::string_view line) {
 }
 
 std::optional<LocalDateTime> DateLine(std::string_view line) {
-  using logformat::kDateEnd, logformat::kDateSize, logformat::kDateStart, logformat::kDateTimeGap,
-      logformat::kTimeSize;
+  using logformat::kDateEnd, logformat::kDateSize, logformat::kDateStart, logformat::kDateTimeGap, logformat::kTimeSize;
   if (line.size() != logformat::kDateLineSize || !line.starts_with(kDateStart) || !line.ends_with(kDateEnd)) {
     return std::nullopt;
   }

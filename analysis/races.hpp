@@ -31,8 +31,8 @@ constexpr Lane LaneAt(std::size_t index) { return kLanes[index]; }
 constexpr Lane OtherLane(Lane lane) { return lane == Lane::kOne ? Lane::kTwo : Lane::kOne; }
 
 struct Race {
-  std::size_t number = 0;                   // 1-based, oldest first
-  std::array<const LapTable*, 2> lanes{};   // participant 1 and 2; nullptr for a missing table
+  std::size_t number = 0;                  // 1-based, oldest first
+  std::array<const LapTable*, 2> lanes{};  // participant 1 and 2; nullptr for a missing table
 
   const LapTable* Table(Lane lane) const { return lanes[IndexOf(lane)]; }
 

@@ -33,7 +33,8 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
   // A row cut off when a run was stopped, and the next run's table written
   // right behind it: the cut ends the table, the title starts the next.
   if (classified.kind == LineKind::kUnknown && tableOpen) {
-    if (const std::size_t title = line.text.find(logformat::kTitleStart); title != 0 && title != std::string_view::npos) {
+    if (const std::size_t title = line.text.find(logformat::kTitleStart);
+        title != 0 && title != std::string_view::npos) {
       phase_ = Phase::kEnded;
       tableOpen = false;
       line.offset += title;
@@ -45,8 +46,7 @@ TableBuilder::Result TableBuilder::Feed(const FedLine& fed) {
     current_->endOffset = line.end;
     // Any change of a taken line shows in the hash: the rows read again
     // later must be the ones indexed.
-    current_->contentHash =
-        (current_->contentHash ^ std::hash<std::string_view>{}(line.text)) * 0x100000001B3ULL;
+    current_->contentHash = (current_->contentHash ^ std::hash<std::string_view>{}(line.text)) * 0x100000001B3ULL;
     if (!line.terminated) phase_ = Phase::kEnded;
     return result;
   }
@@ -125,8 +125,7 @@ bool TableBuilder::Take(const LogLine& line, const FedLine& fed, Result& result)
       current_->closed = fed.terminated;
       phase_ = Phase::kEnded;
       return true;
-    case LineKind::kUnknown:
-      return false;
+    case LineKind::kUnknown: return false;
   }
   return false;
 }

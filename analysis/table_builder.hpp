@@ -23,10 +23,10 @@ class TableBuilder {
   explicit TableBuilder(bool keepLaps, double minimumLap = 0) : keepLaps_(keepLaps), minimumLap_(minimumLap) {}
 
   struct Result {
-    std::optional<LapTable> ended;        // the table before, which this line's title ended
-    std::optional<LapRow> lap;            // the lap a row ended in the current table
-    std::uint32_t joinedPresses = 0;      // double presses whose time that lap took in
-    std::optional<std::string> skipped;   // why the line was not taken (German, UTF-8)
+    std::optional<LapTable> ended;       // the table before, which this line's title ended
+    std::optional<LapRow> lap;           // the lap a row ended in the current table
+    std::uint32_t joinedPresses = 0;     // double presses whose time that lap took in
+    std::optional<std::string> skipped;  // why the line was not taken (German, UTF-8)
   };
 
   Result Feed(const FedLine& line);

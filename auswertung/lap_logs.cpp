@@ -144,8 +144,8 @@ void LapLogs::CheckNumber(std::size_t number) const {
     throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht: die Dateien enthalten kein Rennen");
   }
   if (number > raceCount_) {
-    throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht (Rennen 1 bis " +
-                    std::to_string(raceCount_) + ")");
+    throw WrongCall("Rennen " + std::to_string(number) + " gibt es nicht (Rennen 1 bis " + std::to_string(raceCount_) +
+                    ")");
   }
 }
 

@@ -85,7 +85,8 @@ std::size_t Distance(const std::string& a, const std::string& b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
   return d[a.size()][b.size()];
@@ -206,10 +207,11 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App app("Liest die Rundenprotokolle f1.rnd und f2.rnd der Rennprogramme und zeigt sie als Listen, "
-               "Tabellen, Bestzeiten und Diagramme, auch live für die Zuschauer. Die Dateien werden nur "
-               "gelesen.",
-               kProgram);
+  CLI::App app(
+      "Liest die Rundenprotokolle f1.rnd und f2.rnd der Rennprogramme und zeigt sie als Listen, "
+      "Tabellen, Bestzeiten und Diagramme, auch live für die Zuschauer. Die Dateien werden nur "
+      "gelesen.",
+      kProgram);
   GermanLabels(app);
   app.set_help_flag("-h,--help", "zeigt diese Hilfe");
   app.set_version_flag("--version", std::string(kProgram) + " " + RUNDOMAT_VERSION, "zeigt die Version");

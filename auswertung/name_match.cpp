@@ -10,9 +10,9 @@ constexpr char32_t kBadByte = 0xFFFD;
 // The capitals of ASCII, Latin-1 and Greek lie 0x20 below their small letters.
 char32_t Small(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 0x20;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // À … Þ, not ×
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;     // À … Þ, not ×
   if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Α … Ω
-  if (c == 0x178) return 0xFF;  // Ÿ
+  if (c == 0x178) return 0xFF;                                  // Ÿ
   return c;
 }
 

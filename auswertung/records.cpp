@@ -29,7 +29,7 @@ RaceRecord SummaryOf(const analysis::Race& race) {
     const analysis::LapTable* table = race.lanes[lane];
     if (!table) continue;
     record.lanes[lane] = LaneRecord{NameText(table->name), table->LapsDriven(), table->standings.lapsRounded,
-                                    table->BestLap(), table->MeanLap(), !table->closed};
+                                    table->BestLap(),      table->MeanLap(),    !table->closed};
   }
   return record;
 }

@@ -41,7 +41,7 @@ struct RaceRecord {
   std::size_t race = 0;
   std::optional<analysis::LocalDateTime> setUp;
   std::array<std::optional<LaneRecord>, 2> lanes;  // nothing for a table without partner
-  std::optional<analysis::Lane> leader;  // nobody when nobody drove a lap
+  std::optional<analysis::Lane> leader;            // nobody when nobody drove a lap
   bool abgebrochen = false;
   std::uint64_t skippedLines = 0;
   std::uint64_t doublePresses = 0;

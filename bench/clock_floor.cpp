@@ -58,8 +58,8 @@ int Window(int width, int height) {
     std::fprintf(stderr, "rundomat-clock-floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("rundomat-clock-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, 0);
+  SDL_Window* window = SDL_CreateWindow("rundomat-clock-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, 0);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) {
     std::fprintf(stderr, "rundomat-clock-floor: %s\n", SDL_GetError());

@@ -110,14 +110,14 @@ void PutChar(std::uint8_t ch);
 void PutText(std::string_view text);  // characters only, no fitting check
 void PutLine(std::string_view text);  // fitting check, text, line end
 void ClearCell(int row, int column);
-void Touch();  // marks the frame changed
-void Moved();  // the cursor moved, nothing else changed
+void Touch();         // marks the frame changed
+void Moved();         // the cursor moved, nothing else changed
 void ForgetGlyphs();  // pixels were drawn over, glyphs must be drawn anew
 
 // Input and time.
-void Refresh(bool force);                      // shows the frame if it changed
+void Refresh(bool force);  // shows the frame if it changed
 void PumpInput(std::chrono::nanoseconds timeout);
-void WaitForPress();                           // presents, then waits for a key press
+void WaitForPress();  // presents, then waits for a key press
 std::uint64_t TickNow();
 // With the key buffer empty: waits for input or until the finest reading
 // that the pass took (`grain`) would change, or only looks when it has
@@ -128,14 +128,14 @@ void WaitForClockOrInput(ClockGrain grain);
 // shown; none when the frame on show is the current one.
 std::optional<double> PresentDueIn();
 std::int64_t PauseTicks(std::int32_t seconds);  // clock ticks of Pause(seconds)
-double ToneSeconds(float duration);            // how long Tone(f, duration) sounds
+double ToneSeconds(float duration);             // how long Tone(f, duration) sounds
 
 // Files and the end of the program.
 void CloseQuietly(Channel& channel);  // writes out what it can, ignores errors
 void FlushAllQuietly();
 [[noreturn]] void Fail(Failure failure);
-[[noreturn]] void Interrupted();                  // Ctrl+C in line input
-[[noreturn]] void EndByTermination(int status);   // signal or closed window
+[[noreturn]] void Interrupted();                 // Ctrl+C in line input
+[[noreturn]] void EndByTermination(int status);  // signal or closed window
 [[noreturn]] void FinishProgram(int status, std::string_view message);
 
 }  // namespace rundomat::detail

@@ -32,10 +32,8 @@ Channel& OpenChannel(int channel) {
 Failure OpenFailure(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      return Failure::PathNotFound;
-    default:
-      return Failure::AccessError;
+    case ENOTDIR: return Failure::PathNotFound;
+    default: return Failure::AccessError;
   }
 }
 
@@ -169,8 +167,7 @@ void WriteToFile(int channel, std::initializer_list<std::string_view> texts) {
 
 void WriteFormatted(int channel, std::string_view pattern, std::initializer_list<float> values) {
   Channel& c = OpenChannel(channel);
-  const std::optional<std::string> text =
-      RenderPattern(pattern, std::span<const float>(values.begin(), values.size()));
+  const std::optional<std::string> text = RenderPattern(pattern, std::span<const float>(values.begin(), values.size()));
   if (!text) Fail(Failure::IllegalCallPattern);
   Append(c, *text);
   EndFileLine(c);

@@ -26,8 +26,7 @@ std::uint8_t BitOf(Modifier m) {
 }
 
 bool IsToggle(Modifier m) {
-  return m == Modifier::CapsLock || m == Modifier::NumLock || m == Modifier::ScrollLock ||
-         m == Modifier::Insert;
+  return m == Modifier::CapsLock || m == Modifier::NumLock || m == Modifier::ScrollLock || m == Modifier::Insert;
 }
 
 void OnModifier(Modifier m, bool press) {
@@ -59,11 +58,8 @@ void OnEvent(const InputEvent& e) {
       ++s.presses;
       OnModifier(static_cast<Modifier>(e.code), true);
       break;
-    case InputEvent::Kind::ModifierRelease:
-      OnModifier(static_cast<Modifier>(e.code), false);
-      break;
-    case InputEvent::Kind::Terminate:
-      EndByTermination(e.code);
+    case InputEvent::Kind::ModifierRelease: OnModifier(static_cast<Modifier>(e.code), false); break;
+    case InputEvent::Kind::Terminate: EndByTermination(e.code);
   }
 }
 

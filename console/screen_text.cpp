@@ -31,8 +31,8 @@ void DrawGlyph(int row, int column, std::uint8_t ch, std::uint8_t colour) {
 void BlankRows(int from, int to) {
   ConsoleState& s = State();
   std::fill(s.frame.cells.begin() + CellIndex(from, 1), s.frame.cells.begin() + CellIndex(to + 1, 1), Cell{});
-  std::fill(s.frame.textWritten.begin() + CellIndex(from, 1),
-            s.frame.textWritten.begin() + CellIndex(to + 1, 1), false);
+  std::fill(s.frame.textWritten.begin() + CellIndex(from, 1), s.frame.textWritten.begin() + CellIndex(to + 1, 1),
+            false);
   std::fill(s.frame.pixels.begin() + (from - 1) * kCellHeight * kPixelWidth,
             s.frame.pixels.begin() + to * kCellHeight * kPixelWidth, 0);
 }
@@ -43,8 +43,8 @@ void ScrollWindow() {
   const int bottom = WindowBottom();
   std::copy(s.frame.cells.begin() + CellIndex(2, 1), s.frame.cells.begin() + CellIndex(bottom + 1, 1),
             s.frame.cells.begin());
-  std::copy(s.frame.textWritten.begin() + CellIndex(2, 1),
-            s.frame.textWritten.begin() + CellIndex(bottom + 1, 1), s.frame.textWritten.begin());
+  std::copy(s.frame.textWritten.begin() + CellIndex(2, 1), s.frame.textWritten.begin() + CellIndex(bottom + 1, 1),
+            s.frame.textWritten.begin());
   std::copy(s.frame.pixels.begin() + kCellHeight * kPixelWidth,
             s.frame.pixels.begin() + bottom * kCellHeight * kPixelWidth, s.frame.pixels.begin());
   BlankRows(bottom, bottom);

@@ -24,7 +24,7 @@ std::uint8_t Expected(std::uint8_t ch, std::uint8_t flags) {
 }
 
 std::uint8_t ModelModifier(std::uint8_t flags, Modifier m, bool press) {
-  static constexpr std::uint8_t kBits[] = {kLeftShiftBit, kRightShiftBit, kCtrlBit, kAltBit,
+  static constexpr std::uint8_t kBits[] = {kLeftShiftBit, kRightShiftBit, kCtrlBit,       kAltBit,
                                            kCapsLockBit,  kNumLockBit,    kScrollLockBit, kInsertBit};
   const std::uint8_t bit = kBits[static_cast<int>(m)];
   if (m >= Modifier::CapsLock) return press ? flags ^ bit : flags;

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     i += length + 1;
     for (const rundomat::InputEvent& e : parser.Feed(chunk, now).events) {
       if (e.kind == rundomat::InputEvent::Kind::ModifierPress ||
-          e.kind == rundomat::InputEvent::Kind::ModifierRelease ||
-          e.kind == rundomat::InputEvent::Kind::Terminate) {
+          e.kind == rundomat::InputEvent::Kind::ModifierRelease || e.kind == rundomat::InputEvent::Kind::Terminate) {
         __builtin_trap();  // a terminal reports none of these
       }
     }

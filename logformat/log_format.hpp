@@ -26,8 +26,8 @@ inline constexpr std::string_view kDateTimeGap = " "_cp;
 inline constexpr std::string_view kDateEnd = "      │"_cp;
 inline constexpr std::size_t kDateSize = 10;
 inline constexpr std::size_t kTimeSize = 8;
-inline constexpr std::size_t kDateLineSize =
-    kDateStart.size() + kDateSize + kDateTimeGap.size() + kTimeSize + kDateEnd.size();
+inline constexpr std::size_t kDateLineSize = kDateStart.size() + kDateSize + kDateTimeGap.size() + kTimeSize +
+                                             kDateEnd.size();
 
 inline constexpr std::string_view kHeadings = "│Runde  Rundenzeit Zwischenzeit│"_cp;
 // Below the headings and again above the summary.

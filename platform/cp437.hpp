@@ -13,7 +13,8 @@
 namespace rundomat {
 
 // Unicode for every CP437 byte; 0x01-0x1F and 0x7F have their graphic forms,
-// 0x00 is a blank.
+// 0x00 is a blank. Laid out by hand, in rows of the code page.
+// clang-format off
 inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -42,6 +43,7 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 // The CP437 byte of a printable Unicode character. Control characters are not
 // mapped: typed input handles them itself. 0x00 has no Unicode form.

@@ -3,8 +3,8 @@
 namespace rundomat {
 
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGTERM, SIGHUP,   SIGINT,  SIGQUIT, SIGALRM,   SIGUSR1, SIGUSR2,
-                              SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,  SIGSTKFLT, SIGPWR};
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGALRM,   SIGUSR1, SIGUSR2,
+                              SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGSTKFLT, SIGPWR};
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
   return signals;
 }

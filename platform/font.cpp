@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/cp437.hpp"
@@ -130,8 +130,7 @@ Font Font::LoadHex(const std::string& path) {
   });
   for (int b = 0; b < 256; ++b) {
     if (!found[b]) {
-      throw std::runtime_error("font file " + path + " has no glyph for CP437 byte " +
-                               std::to_string(b));
+      throw std::runtime_error("font file " + path + " has no glyph for CP437 byte " + std::to_string(b));
     }
   }
   return font;

@@ -22,8 +22,8 @@ inline constexpr int kTextRows = 25;
 enum class ScreenMode : std::uint8_t { Graphics, Text };
 
 struct Cell {
-  std::uint8_t ch = ' ';      // code page 437
-  std::uint8_t colour = 0;    // 0..15, background always 0
+  std::uint8_t ch = ' ';    // code page 437
+  std::uint8_t colour = 0;  // 0..15, background always 0
   bool operator==(const Cell&) const = default;
 };
 

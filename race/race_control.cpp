@@ -56,12 +56,10 @@ bool WaitForStart(RaceState& race) {
 
 // One lap key press of a participant. Returns true when the counted lap has
 // reached the lap target.
-bool RegisterLap(const RaceOptions& options, RaceState& race, LaneStandings& lane,
-                 std::string_view word) {
+bool RegisterLap(const RaceOptions& options, RaceState& race, LaneStandings& lane, std::string_view word) {
   // The lockout is shared: a press of either key is measured against the last
   // press of either key, and a press that does not count restarts it.
-  if (options.lapKeyLockout &&
-      !(SecondsBetween(*race.lastLapKeyTime, ClockSeconds()) > *options.lapKeyLockout)) {
+  if (options.lapKeyLockout && !(SecondsBetween(*race.lastLapKeyTime, ClockSeconds()) > *options.lapKeyLockout)) {
     race.lastLapKeyTime = ClockSeconds();
     return false;
   }

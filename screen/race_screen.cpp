@@ -70,8 +70,7 @@ void ShowStartTime() {
 }
 
 // The standings reach the screen before the lap reaches the log.
-void ShowStandings(std::string_view word, const LaneStandings& lane, int column,
-                   const RaceState& race) {
+void ShowStandings(std::string_view word, const LaneStandings& lane, int column, const RaceState& race) {
   const float lapsToGo = race.lapsToDrive - lane.lapsDriven;
   MoveCursor(10, column);
   WriteFormatted(kTimePattern, {lane.splitTime});

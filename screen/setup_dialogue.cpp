@@ -11,12 +11,9 @@ constexpr std::string_view kTitle = "                   Rundomatika Programm ⌐
 constexpr std::string_view kSeparator =
     "   ────────────────────────────────────────────────────────────────────────── "_cp;
 constexpr std::string_view kMenu = "                   Konfigurationsmenü"_cp;
-constexpr std::string_view kLapsQuestion =
-    "    1. Wieviele Runden soll das Rennen haben (0-100, 0=unbeschränkt):"_cp;
-constexpr std::string_view kName1Question =
-    "    2. Wie ist der Name des ersten Teilnehmers (max. 10 Zeichen):"_cp;
-constexpr std::string_view kName2Question =
-    "    3. Wie ist der Name des zweiten Teilnehmers (max 10 Zeichen):"_cp;
+constexpr std::string_view kLapsQuestion = "    1. Wieviele Runden soll das Rennen haben (0-100, 0=unbeschränkt):"_cp;
+constexpr std::string_view kName1Question = "    2. Wie ist der Name des ersten Teilnehmers (max. 10 Zeichen):"_cp;
+constexpr std::string_view kName2Question = "    3. Wie ist der Name des zweiten Teilnehmers (max 10 Zeichen):"_cp;
 constexpr float kMostLaps = 100;
 
 static_assert(kSeparator.size() == 78);

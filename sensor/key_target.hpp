@@ -2,8 +2,8 @@
 // Where the lap keys go: a race program in a pseudo-terminal of the bridge's
 // own, the focused window of an X display, or a virtual keyboard.
 
-#include <optional>
 #include <poll.h>
+#include <optional>
 #include <vector>
 
 namespace rundomat::sensor {

@@ -36,9 +36,9 @@ class DeviceClock {
 };
 
 enum class Outcome {
-  Lap,       // becomes the lane's lap key
-  HoldOff,   // within the hold-off after the lane's last lap: a bounce or a second axle
-  Muted,     // the lane's sensor is taken as faulty and muted
+  Lap,      // becomes the lane's lap key
+  HoldOff,  // within the hold-off after the lane's last lap: a bounce or a second axle
+  Muted,    // the lane's sensor is taken as faulty and muted
 };
 
 struct Verdict {

@@ -22,15 +22,13 @@ std::string OpenFailure(int error) {
   switch (error) {
     case ENOENT:
     case ENODEV:
-    case ENXIO:
-      return path + " gibt es nicht: das Kernelmodul uinput ist nicht geladen (modprobe uinput)";
+    case ENXIO: return path + " gibt es nicht: das Kernelmodul uinput ist nicht geladen (modprobe uinput)";
     case EACCES:
     case EPERM:
     case EROFS:
       return path + " ist nicht beschreibbar: als root starten oder einer Gruppe, der " + path +
              " gehört, das Schreiben erlauben (udev-Regel)";
-    default:
-      return path + " lässt sich nicht öffnen: " + std::strerror(error);
+    default: return path + " lässt sich nicht öffnen: " + std::strerror(error);
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr double kOutlierRatio = 2.0;
 constexpr double kMostOutliers = 0.25;  // share of the values that may be clipped
 constexpr std::size_t kFewestWithOutliers = 5;
-constexpr double kPadding = 0.08;       // room above and below the values, of their span
+constexpr double kPadding = 0.08;  // room above and below the values, of their span
 constexpr double kEpsilon = 1e-9;
 
 struct Step {
@@ -76,17 +76,16 @@ ValueAxis NiceValueAxis(double low, double high, int targetTicks) {
   }
   const bool nonNegative = low >= 0;
   const double span = high - low;
-  const double pad = span > kEpsilon * std::max(1.0, std::fabs(high))
-                         ? span * kPadding
-                         : std::max(std::fabs(low) * 0.05, 0.5);
+  const double pad = span > kEpsilon * std::max(1.0, std::fabs(high)) ? span * kPadding
+                                                                      : std::max(std::fabs(low) * 0.05, 0.5);
   low -= pad;
   high += pad;
   if (nonNegative && low < 0) {
     low = 0;
   }
   const Step step = NiceStep((high - low) / std::max(1, targetTicks), false);
-  return {std::floor(low / step.value + kEpsilon) * step.value,
-          std::ceil(high / step.value - kEpsilon) * step.value, step.value, step.decimals};
+  return {std::floor(low / step.value + kEpsilon) * step.value, std::ceil(high / step.value - kEpsilon) * step.value,
+          step.value, step.decimals};
 }
 
 ValueAxis LapTimeAxis(std::span<const double> values, int targetTicks) {

@@ -60,9 +60,7 @@ ChartCanvas::ChartCanvas(const std::filesystem::path& path, ChartFormat format, 
     throw ChartError(CannotWrite(path));
   }
   switch (format) {
-    case ChartFormat::kPng:
-      surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
-      break;
+    case ChartFormat::kPng: surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height); break;
     case ChartFormat::kSvg:
       surface_ = cairo_svg_surface_create_for_stream(&ChartCanvas::Write, this, size.width, size.height);
       break;
@@ -92,8 +90,8 @@ cairo_status_t ChartCanvas::Write(void* canvas, const unsigned char* data, unsig
 
 void ChartCanvas::Finish() {
   if (cairo_status(context_) != CAIRO_STATUS_SUCCESS) {
-    throw ChartError("Das Diagramm " + path_.string() + " kann nicht gezeichnet werden: " +
-                     cairo_status_to_string(cairo_status(context_)));
+    throw ChartError("Das Diagramm " + path_.string() +
+                     " kann nicht gezeichnet werden: " + cairo_status_to_string(cairo_status(context_)));
   }
   if (format_ == ChartFormat::kPng) {
     cairo_surface_flush(surface_);

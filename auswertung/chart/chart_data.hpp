@@ -33,7 +33,7 @@ struct ChartStyle {
   Rgb lane1, lane2, best, mean;
   bool patterns;  // the second line dashed with square dots
 };
-inline constexpr ChartStyle kBoardStyle{kChartBackground, kChartText,    kChartAxis,    kChartGrid, kLane1Colour,
+inline constexpr ChartStyle kBoardStyle{kChartBackground, kChartText,     kChartAxis,     kChartGrid, kLane1Colour,
                                         kLane2Colour,     kBestLapColour, kMeanLapColour, false};
 inline constexpr ChartStyle kPaperStyle{{0xFF, 0xFF, 0xFF}, {0x11, 0x11, 0x11}, {0x55, 0x55, 0x55},
                                         {0xD0, 0xD0, 0xD0}, {0x00, 0x4E, 0xA8}, {0xC8, 0x4B, 0x00},
@@ -49,8 +49,8 @@ struct LapSeries {
   Rgb colour{};
   std::vector<LapPoint> laps{};
   std::optional<LapPoint> best{};  // marked with a ring and named in the legend
-  std::vector<int> joinedLaps{};  // laps that took in a double press's time: each marked
-  int lane = 0;  // 1 or 2: the style's colour and line for that lane replace `colour`
+  std::vector<int> joinedLaps{};   // laps that took in a double press's time: each marked
+  int lane = 0;                    // 1 or 2: the style's colour and line for that lane replace `colour`
 };
 
 // Lap time over lap number, one line per participant.

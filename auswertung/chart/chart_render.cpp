@@ -21,9 +21,8 @@ void CheckSize(ChartSize size) {
   if (size.width < kMinChartWidth || size.height < kMinChartHeight || size.width > kMaxChartSide ||
       size.height > kMaxChartSide) {
     throw ChartError("Die Größe " + std::to_string(size.width) + "×" + std::to_string(size.height) +
-                     " liegt nicht zwischen " + std::to_string(kMinChartWidth) + "×" +
-                     std::to_string(kMinChartHeight) + " und " + std::to_string(kMaxChartSide) + "×" +
-                     std::to_string(kMaxChartSide));
+                     " liegt nicht zwischen " + std::to_string(kMinChartWidth) + "×" + std::to_string(kMinChartHeight) +
+                     " und " + std::to_string(kMaxChartSide) + "×" + std::to_string(kMaxChartSide));
   }
 }
 

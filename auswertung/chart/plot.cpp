@@ -300,8 +300,8 @@ class Plot {
     const double tickLine = p_.LineHeight();
     const double lastTickBaseline = tickBaseline + tickLine * static_cast<double>(TickLines() - 1);
     for (const double value : TickValues(y_)) {
-      p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35,
-              style_.text, Align::kRight);
+      p_.Text(GermanNumber(value, y_.decimals), box_.left - p_.S(8), Y(value) + p_.Ascent() * 0.35, style_.text,
+              Align::kRight);
     }
     if (Categorical()) {
       DrawCategoryTicks(tickBaseline);

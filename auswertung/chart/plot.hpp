@@ -21,7 +21,7 @@ struct PlotSeries {
   std::vector<PlotPoint> points{};
   std::optional<PlotPoint> mark{};  // ringed and labelled with its value
   std::vector<PlotPoint> joined{};  // each marked with a small diamond
-  bool second = false;  // drawn dashed with square dots where the style has patterns
+  bool second = false;              // drawn dashed with square dots where the style has patterns
 };
 
 // Everything one chart shows, in the terms of a plot: the race chart and the chart of a
@@ -38,9 +38,9 @@ struct PlotContent {
   int lastX = 1;
   std::vector<std::string> xLabels;
   std::vector<PlotSeries> series{};
-  std::string markLegend{};  // what the ring stands for, empty without marks
+  std::string markLegend{};    // what the ring stands for, empty without marks
   std::string joinedLegend{};  // what the diamond stands for, empty without one
-  std::string emptyText{};   // shown when no series has a value
+  std::string emptyText{};     // shown when no series has a value
 };
 
 void DrawPlot(ChartCanvas& canvas, const PlotContent& content, ChartSize size, const ChartStyle& style);

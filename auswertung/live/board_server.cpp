@@ -244,6 +244,8 @@ std::error_code BoardServer::Loop::Bind(const std::string& address, int port) {
   const auto stallSeconds = std::max<long long>(
       1, std::chrono::ceil<std::chrono::seconds>(limits_.writeStall).count());
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
+  // An option and its values to a line, as the library pairs them.
+  // clang-format off
   daemon_ = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &Loop::OnRequest, this,
       MHD_OPTION_LISTEN_SOCKET, listener,
@@ -253,6 +255,7 @@ std::error_code BoardServer::Loop::Bind(const std::string& address, int port) {
       MHD_OPTION_NOTIFY_CONNECTION, &Loop::OnConnection, this,
       MHD_OPTION_URI_LOG_CALLBACK, &Loop::OnTarget, this,
       MHD_OPTION_END);
+  // clang-format on
   if (daemon_ == nullptr) {
     ::close(listener);
     return {ENOMEM, std::generic_category()};

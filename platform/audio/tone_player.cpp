@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/quiet_stderr.hpp"
 #include "platform/audio/square_wave.hpp"
+#include "platform/quiet_stderr.hpp"
 
 namespace rundomat {
 

@@ -94,12 +94,8 @@ void SimulatedPlatform::StartTone(int frequency, double seconds) {
   tones_.push_back({now_ - kStartMonotonic, frequency, seconds});
 }
 
-void SimulatedPlatform::ShowLights(std::uint8_t statusByte) {
-  lights_.push_back({now_ - kStartMonotonic, statusByte});
-}
+void SimulatedPlatform::ShowLights(std::uint8_t statusByte) { lights_.push_back({now_ - kStartMonotonic, statusByte}); }
 
-void SimulatedPlatform::Exit(int status, std::string_view message) {
-  throw ProgramEnded{status, std::string(message)};
-}
+void SimulatedPlatform::Exit(int status, std::string_view message) { throw ProgramEnded{status, std::string(message)}; }
 
 }  // namespace rundomat

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <langinfo.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -21,7 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <langinfo.h>
 
 #include <curses.h>
 #include <term.h>
@@ -160,7 +160,7 @@ bool TerminalPlatform::Start(std::string& error) {
   screen_ = newterm(term, stdout, stdin);
   if (screen_ == nullptr) {
     const bool outOfMemory = errno == ENOMEM;
-    error = outOfMemory   ? "not enough memory"
+    error = outOfMemory    ? "not enough memory"
             : OutOfFiles() ? kTooFewFiles
                            : "ncurses cannot drive the terminal TERM=" + std::string(term);
     return false;

@@ -33,7 +33,8 @@ CrashRestore gCrashRestore;
 void OnSignal(int signal) {
   const int savedErrno = errno;
   const auto number = static_cast<unsigned char>(signal);
-  if (gSignalPipe >= 0) [[maybe_unused]] const auto written = write(gSignalPipe, &number, 1);
+  if (gSignalPipe >= 0) [[maybe_unused]]
+    const auto written = write(gSignalPipe, &number, 1);
   errno = savedErrno;
 }
 
@@ -50,7 +51,7 @@ void OnFatalSignal(int signal) {
 }
 
 void Catch(int signal, void (*handler)(int), int flags) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;

@@ -10,8 +10,8 @@ bool BareFullScreen::WindowManagerRuns(Display* display) {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* value = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
-                                        &type, &format, &items, &after, &value);
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                                        &format, &items, &after, &value);
   if (value != nullptr) XFree(value);
   return status == Success && items > 0;
 }

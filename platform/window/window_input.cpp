@@ -94,15 +94,12 @@ void WindowInput::Feed(const SDL_Event& e, std::vector<InputEvent>& out, WindowI
   if (e.type != SDL_TEXTINPUT) Settle(out);
   switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      OnKey(e.key, out, actions);
-      break;
+    case SDL_KEYUP: OnKey(e.key, out, actions); break;
     case SDL_TEXTINPUT:
       keypadKey_.reset();  // the keypad gave a digit
       MapText(e.text.text, out, actions.refused);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -24,7 +24,7 @@ namespace rundomat {
 
 // What an event asks of the window besides the console's events.
 struct WindowInputActions {
-  int refused = 0;  // typed characters without a form in a text, one beep each
+  int refused = 0;                // typed characters without a form in a text, one beep each
   bool toggleFullScreen = false;  // F11, the window's own key
 };
 

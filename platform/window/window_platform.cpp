@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/quiet_stderr.hpp"
 #include "platform/audio/tone_player.hpp"
 #include "platform/ending_signals.hpp"
+#include "platform/quiet_stderr.hpp"
 #include "platform/window/bare_full_screen.hpp"
 #include "platform/window/display_connection.hpp"
 #include "platform/window/signal_watcher.hpp"
@@ -39,8 +39,8 @@ class WindowPlatform : public Platform {
 
   bool Open(std::string& error) {
     const int scale = StartScale();
-    window_ = SDL_CreateWindow("rundomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kPixelWidth * scale, kPixelHeight * scale, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow("rundomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPixelWidth * scale,
+                               kPixelHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return Failed(error, "the window cannot be opened");
     if (SDL_GetWindowSurface(window_) == nullptr) return Failed(error, "the window cannot be drawn");
     picture_.emplace(window_);
@@ -84,9 +84,7 @@ class WindowPlatform : public Platform {
     }
   }
 
-  double MonotonicSeconds() override {
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-  }
+  double MonotonicSeconds() override { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
   LocalTime LocalNow() override { return SystemLocalNow(); }
 
@@ -154,15 +152,9 @@ class WindowPlatform : public Platform {
     for (int i = 0; i < actions.refused; ++i) Beep();
     if (actions.toggleFullScreen) ToggleFullScreen();
     switch (e.type) {
-      case SDL_QUIT:
-        events.push_back(InputEvent::Terminated(1));
-        break;
-      case SDL_SYSWMEVENT:
-        TakeKeyMoment(*e.syswm.msg);
-        break;
-      case SDL_WINDOWEVENT:
-        OnWindowEvent(e.window.event);
-        break;
+      case SDL_QUIT: events.push_back(InputEvent::Terminated(1)); break;
+      case SDL_SYSWMEVENT: TakeKeyMoment(*e.syswm.msg); break;
+      case SDL_WINDOWEVENT: OnWindowEvent(e.window.event); break;
       default:
         if (e.type == signalEvent_) {
           events.push_back(InputEvent::Terminated(static_cast<std::uint8_t>(128 + e.user.code)));
@@ -186,16 +178,11 @@ class WindowPlatform : public Platform {
   // again only needs its pixels sent once more.
   void OnWindowEvent(Uint8 event) {
     switch (event) {
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-        needsRedraw_ = true;
-        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED: needsRedraw_ = true; break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
-      case SDL_WINDOWEVENT_RESTORED:
-        needsRepaint_ = true;
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_RESTORED: needsRepaint_ = true; break;
+      default: break;
     }
   }
 

@@ -24,8 +24,8 @@ using testing::LogBytes;
 using testing::Table;
 
 const std::string kAnna = Table("Anna", "12:00:00",
-                                {"│  1        12.340       12.340│", "│  2        11.910       24.250│"},
-                                " 11.910", " 12.125");
+                                {"│  1        12.340       12.340│", "│  2        11.910       24.250│"}, " 11.910",
+                                " 12.125");
 const std::string kBertNoLaps = Table("Bert", "12:05:00", {}, "%1000.000", "  0.000");
 
 struct Read {
@@ -71,10 +71,10 @@ TEST(LapLogRead, TablesAsTheRaceProgramWritesThem) {
 // Tables that stop early keep what they have and are marked; the summary of
 // a cut table is computed from its rows by the race program's rules.
 TEST(LapLogRead, TablesThatEndEarly) {
-  const std::string header = LogBytes({testing::TitleLine("Anna"), testing::DateLine("03-05-2024", "12:00:00"),
-                                       testing::kHeadings, testing::kRule});
-  const std::string rows = LogBytes({"│  1        12.340       12.340│", "│  2        12.340       24.680│",
-                                     "│  3        13.000       37.680│"});
+  const std::string header = LogBytes(
+      {testing::TitleLine("Anna"), testing::DateLine("03-05-2024", "12:00:00"), testing::kHeadings, testing::kRule});
+  const std::string rows = LogBytes(
+      {"│  1        12.340       12.340│", "│  2        12.340       24.680│", "│  3        13.000       37.680│"});
   struct Case {
     const char* what;
     std::string bytes;
@@ -122,13 +122,13 @@ TEST(LapLogRead, TheNextTableRightBehindACutRow) {
 }
 
 TEST(LapLogRead, StrayLinesAreReportedAndSkipped) {
-  const std::string bytes =
-      LogBytes({"Notiz: Bahn 2 klemmt", testing::TitleLine("Anna"), testing::DateLine("03-05-2024", "12:00:00"),
-                testing::kHeadings, testing::kRule, "│  1        12.340       12.340│",
-                "│  1       12.340        12.340│", "│  2        11.910       24.250│", testing::kRule,
-                "│beste Rundenzeit:  11.910     │", "│mittlere Rundenzeit:  12.125  │", testing::kBottom,
-                "│  3        11.000       35.250│", testing::kBottom}) +
-      kBertNoLaps;
+  const std::string bytes = LogBytes({"Notiz: Bahn 2 klemmt", testing::TitleLine("Anna"),
+                                      testing::DateLine("03-05-2024", "12:00:00"), testing::kHeadings, testing::kRule,
+                                      "│  1        12.340       12.340│", "│  1       12.340        12.340│",
+                                      "│  2        11.910       24.250│", testing::kRule,
+                                      "│beste Rundenzeit:  11.910     │", "│mittlere Rundenzeit:  12.125  │",
+                                      testing::kBottom, "│  3        11.000       35.250│", testing::kBottom}) +
+                            kBertNoLaps;
   const Read read = ReadBytes(bytes);
   ASSERT_EQ(read.tables.size(), 2u);
   EXPECT_EQ(read.tables[0].laps.size(), 2u);
@@ -200,8 +200,8 @@ TEST(LapLogRead, LinesInAnyPiecesAndTheTableSoFar) {
 TEST(LapLogRead, CursorReadsTheRowsOfOneTableAsTheIndexSawThem) {
   testing::TemporaryFolder folder;
   const std::string second = Table("Anna", "12:10:00",
-                                   {"│  1        10.000       10.000│", "│  2         9.500       19.500│"},
-                                   "  9.500", "  9.750");
+                                   {"│  1        10.000       10.000│", "│  2         9.500       19.500│"}, "  9.500",
+                                   "  9.750");
   testing::WriteBytes("f1.rnd", kAnna + second.substr(0, second.size() - 5 * 34));
   const auto index = IndexLapLog("f1.rnd", {});
   ASSERT_EQ(index.size(), 2u);
@@ -279,7 +279,8 @@ TEST(LapLogRead, DoublePressesTakenOutOfIndexSummaryAndRows) {
 
 TEST(LapLogRead, SkippedLinesCountAgainstTheTableTheyStandIn) {
   const std::string damaged = Table("Anna", "12:00:00",
-                                    {"│  1        12.340       12.340│", "│  2        11.9│  3        12.000       36.250│",
+                                    {"│  1        12.340       12.340│",
+                                     "│  2        11.9│  3        12.000       36.250│",
                                      "│  4        12.000       48.250│"},
                                     " 11.910", " 12.062");
   const Read read = ReadBytes("Notiz\r\n" + damaged + kBertNoLaps);
@@ -317,7 +318,7 @@ TEST(LapLogRead, CursorRefusesATableChangedSinceTheIndex) {
   std::string rewritten = longTable;
   rewritten.replace(rewritten.rfind("1.000   "), 5, "2.000");
   testing::WriteBytes("f1.rnd", rewritten);
-  EXPECT_THROW(while (cursor.Next()) {}, LogFileChanged);
+  EXPECT_THROW(while (cursor.Next()){}, LogFileChanged);
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST(LapStatistics, TableOfRaces) {
 // Over several races the distribution gives what Summarise gives over all
 // their laps at once, but for the best three in a row, which are per race.
 TEST(LapStatistics, DistributionOverRacesEqualsAllLapsAtOnce) {
-  const std::vector<std::vector<StatisticsLap>> races = {
-      Laps({10.001, 9.5, 11.25}), Laps({9.75}), Laps({10, 5.0005, 5.0005, 10.4}, {1, 2}), Laps({12, 9.5})};
+  const std::vector<std::vector<StatisticsLap>> races = {Laps({10.001, 9.5, 11.25}), Laps({9.75}),
+                                                         Laps({10, 5.0005, 5.0005, 10.4}, {1, 2}), Laps({12, 9.5})};
   analysis::LapDistribution distribution;
   std::vector<StatisticsLap> all;
   for (const auto& race : races) {

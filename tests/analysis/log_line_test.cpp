@@ -124,8 +124,9 @@ TEST(LogLine, RenderedRowsReadBack) {
       EXPECT_EQ(read[k].rounded, exponentForm) << k;
       EXPECT_EQ(read[k].overflow, field[0] == '%') << k;
       // The exponent form keeps integerPlaces - 1 + decimals digits.
-      const double tolerance = exponentForm ? std::abs(values[k]) * std::pow(10.0, 2 - integerPlaces - decimals)
-                                            : 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::abs(values[k]) * 1e-15;
+      const double tolerance = exponentForm
+                                   ? std::abs(values[k]) * std::pow(10.0, 2 - integerPlaces - decimals)
+                                   : 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::abs(values[k]) * 1e-15;
       EXPECT_NEAR(read[k].value, values[k], tolerance) << k;
     }
   }

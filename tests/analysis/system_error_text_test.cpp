@@ -17,12 +17,9 @@ TEST(SystemErrorText, GermanWordsAndTheSystemsTextForTheRest) {
     std::string text;
   };
   const Case cases[] = {
-      {EPERM, "Vorgang nicht erlaubt"},
-      {EACCES, "Zugriff verweigert"},
-      {EROFS, "Dateisystem nur lesbar"},
-      {ENOSPC, "kein Platz mehr auf dem Datenträger"},
-      {EADDRINUSE, "Adresse schon belegt"},
-      {EHWPOISON, std::strerror(EHWPOISON)},  // no German words for it here
+      {EPERM, "Vorgang nicht erlaubt"},     {EACCES, "Zugriff verweigert"},
+      {EROFS, "Dateisystem nur lesbar"},    {ENOSPC, "kein Platz mehr auf dem Datenträger"},
+      {EADDRINUSE, "Adresse schon belegt"}, {EHWPOISON, std::strerror(EHWPOISON)},  // no German words for it here
   };
   for (const Case& c : cases) EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
 }

@@ -24,8 +24,12 @@ TEST(NumberText, DecimalsAndTheDecimalComma) {
     std::string point, german;
   };
   const Case cases[] = {
-      {12.5, 2, "12.50", "12,50"},   {1000, 2, "1000.00", "1000,00"}, {11.8, 1, "11.8", "11,8"},
-      {12.6, 0, "13", "13"},         {-2.5, 1, "-2.5", "-2,5"},       {12.3445, 3, "12.345", "12,345"},
+      {12.5, 2, "12.50", "12,50"},
+      {1000, 2, "1000.00", "1000,00"},
+      {11.8, 1, "11.8", "11,8"},
+      {12.6, 0, "13", "13"},
+      {-2.5, 1, "-2.5", "-2,5"},
+      {12.3445, 3, "12.345", "12,345"},
       {-0.001, 2, "-0.00", "0,00"},  // a minus before a zero is dropped on a chart only
       {1e20, 3, "100000000000000000000.000", "100000000000000000000,000"},
   };
@@ -66,8 +70,13 @@ TEST(Utf8Text, ShortenedKeepsWholeCharacters) {
     std::string shortened;
   };
   const Case cases[] = {
-      {"Anna", 4, "Anna"},     {"Annabelle", 5, "Anna…"}, {"Jörg-Über", 5, "Jörg…"}, {"Ölförde", 3, "Öl…"},
-      {"éa", 1, "…"},          {"Ann", 0, "Ann"},         {"", 3, ""},
+      {"Anna", 4, "Anna"},
+      {"Annabelle", 5, "Anna…"},
+      {"Jörg-Über", 5, "Jörg…"},
+      {"Ölförde", 3, "Öl…"},
+      {"éa", 1, "…"},
+      {"Ann", 0, "Ann"},
+      {"", 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

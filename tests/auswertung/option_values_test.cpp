@@ -22,9 +22,10 @@ TEST(CheckedDecimal, TakesAPointOrACommaAndTellsAnythingElseAsTyped) {
     const char* typed;
     const char* problem;
   } wrong[] = {
-      {"", "keine Zahl wie 0,3 oder 2"},     {"-1", "keine Zahl wie 0,3 oder 2"}, {"1e3", "keine Zahl wie 0,3 oder 2"},
-      {"0.3.1", "keine Zahl wie 0,3 oder 2"}, {".", "keine Zahl wie 0,3 oder 2"},  {"0x1", "keine Zahl wie 0,3 oder 2"},
-      {"inf", "keine Zahl wie 0,3 oder 2"},  {"3600,5", "zu groß"},
+      {"", "keine Zahl wie 0,3 oder 2"},    {"-1", "keine Zahl wie 0,3 oder 2"},
+      {"1e3", "keine Zahl wie 0,3 oder 2"}, {"0.3.1", "keine Zahl wie 0,3 oder 2"},
+      {".", "keine Zahl wie 0,3 oder 2"},   {"0x1", "keine Zahl wie 0,3 oder 2"},
+      {"inf", "keine Zahl wie 0,3 oder 2"}, {"3600,5", "zu groß"},
   };
   for (const auto& c : wrong) {
     SCOPED_TRACE(c.typed);
@@ -44,8 +45,8 @@ TEST(SameName, FoldsTheLettersOfCodePage437AndTheirCapitals) {
     const char* logged;
     bool same;
   } cases[] = {
-      {"zoë", "Zoë", true},  {"ZOË", "Zoë", true},     {"ünal", "Ünal", true}, {"ÆSA", "æsa", true},
-      {"ÇA", "ça", true},    {"ΣΦ", "σφ", true},       {"ŸVES", "ÿves", true}, {"zoe", "Zoë", false},
+      {"zoë", "Zoë", true},     {"ZOË", "Zoë", true}, {"ünal", "Ünal", true}, {"ÆSA", "æsa", true},
+      {"ÇA", "ça", true},       {"ΣΦ", "σφ", true},   {"ŸVES", "ÿves", true}, {"zoe", "Zoë", false},
       {"Anna ", "Anna", false}, {"×", "÷", false},
   };
   for (const auto& c : cases) {

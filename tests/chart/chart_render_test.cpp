@@ -240,8 +240,11 @@ TEST(RaceChart, NamesOfAnyLengthStayInsideTheChart) {
 TEST(NameChart, BestAndMeanPerRaceWithRacesWithoutLaps) {
   TemporaryFolder folder;
   NameChartData chart{.title = "Anna: beste und mittlere Runde", .dateText = "5 Rennen vom 01.12.2026 bis 24.12.2026"};
-  chart.races = {{"01.12.26", 12.1, 12.9}, {"01.12.26", 11.9, 12.6}, {"08.12.26", {}, {}},
-                 {"15.12.26", 11.7, 112.4}, {"24.12.26", 11.6, 12.3}};
+  chart.races = {{"01.12.26", 12.1, 12.9},
+                 {"01.12.26", 11.9, 12.6},
+                 {"08.12.26", {}, {}},
+                 {"15.12.26", 11.7, 112.4},
+                 {"24.12.26", 11.6, 12.3}};
   RenderNameChart(chart, "anna.png", {800, 480});
   const Image image("anna.png");
   ASSERT_EQ(image.width, 800);

@@ -24,8 +24,8 @@ TEST(ThinToColumns, KeepsEveryPointWhereLapsHaveColumnsOfTheirOwn) {
 // in the order driven, so the outline of the line and every outlier stay.
 TEST(ThinToColumns, KeepsFirstLowestHighestAndLastOfEachColumnInOrder) {
   std::vector<PlotPoint> laps;
-  const double times[] = {12.0, 11.9, 1000.0, 12.1, 12.0, 11.2, 12.3, 12.0, 12.1, 12.4,  // laps 0-9
-                          12.2, 12.2, 12.2, 12.2, 12.2, 12.2, 12.2, 12.2, 12.2, 12.2};  // laps 10-19
+  const double times[] = {12.0, 11.9, 1000.0, 12.1, 12.0, 11.2, 12.3, 12.0, 12.1, 12.4,   // laps 0-9
+                          12.2, 12.2, 12.2,   12.2, 12.2, 12.2, 12.2, 12.2, 12.2, 12.2};  // laps 10-19
   for (int i = 0; i < 20; ++i) laps.push_back({static_cast<double>(i), times[i]});
   EXPECT_EQ(Ys(ThinToColumns(laps, 0.1)), (std::vector<double>{12.0, 1000.0, 11.2, 12.4, 12.2, 12.2}));
 }

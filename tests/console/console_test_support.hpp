@@ -22,8 +22,7 @@ inline ::testing::AssertionResult EndedWithReport(const RunResult& r, std::strin
   static const std::regex kTail(" in Modul RUNDOMAT an Adresse [0-9A-F]{4}:[0-9A-F]{4}");
   if (!r.ended) return ::testing::AssertionFailure() << "the program did not end";
   if (r.status != 1) return ::testing::AssertionFailure() << "exit status " << r.status;
-  if (r.message.substr(0, message.size()) != message ||
-      !std::regex_match(r.message.substr(message.size()), kTail)) {
+  if (r.message.substr(0, message.size()) != message || !std::regex_match(r.message.substr(message.size()), kTail)) {
     return ::testing::AssertionFailure() << "message \"" << r.message << "\"";
   }
   return ::testing::AssertionSuccess();
@@ -34,8 +33,8 @@ inline std::array<std::uint8_t, kCellWidth * kCellHeight> CellPixels(int row, in
   std::array<std::uint8_t, kCellWidth * kCellHeight> out{};
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
-      out[static_cast<std::size_t>(y * kCellWidth + x)] =
-          CurrentFrame().pixel((column - 1) * kCellWidth + x, (row - 1) * kCellHeight + y);
+      out[static_cast<std::size_t>(y * kCellWidth + x)] = CurrentFrame().pixel((column - 1) * kCellWidth + x,
+                                                                               (row - 1) * kCellHeight + y);
     }
   }
   return out;

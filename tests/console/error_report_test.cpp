@@ -25,8 +25,8 @@ class ErrorReportTest : public ConsoleTest {
 
 TEST_F(ErrorReportTest, WritesTheMessageThenAwaitsAKeyTypedAfterIt) {
   platform.TypeAt(0.0, "ab");
-  EXPECT_EQ(PollKey(), "a");   // "b" waits in the key buffer
-  platform.TypeAt(0.5, "c");   // typed, not yet looked at
+  EXPECT_EQ(PollKey(), "a");  // "b" waits in the key buffer
+  platform.TypeAt(0.5, "c");  // typed, not yet looked at
   platform.Advance(1.0);
   platform.TypeAt(3.0, "k");
   const RunResult r = RunProgram([] { MoveCursor(31, 1); });
@@ -59,7 +59,12 @@ TEST_F(ErrorReportTest, AnEndFromOutsideOrByEndProgramWritesNothingAndClosesTheC
   const Case cases[] = {
       {"SIGTERM in a pause", [] { Pause(10); }, 128 + 15, "\n"},
       {"SIGHUP in line input", [] { PromptText("Name: "); }, 128 + 1, "Name:\n"},
-      {"the window closed while a tone waits", [] { Tone(1000, 7); Tone(1000, 7); }, 1, "\n"},
+      {"the window closed while a tone waits",
+       [] {
+         Tone(1000, 7);
+         Tone(1000, 7);
+       },
+       1, "\n"},
       {"EndProgram", [] { EndProgram(); }, 0, "\n"},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,7 @@ TEST(FieldPattern, RendersTheValueIntoTheField) {
       {"#.#", -0.25f, "-.3"},  // no room for the 0 before the point
       {"###.###", 999.9996f, "%1000.000"},
       {"######.###", 40.25f, "    40.250"},
-      {"#####.###", 0.1f, "    0.100"},  // 0.100000001490116 to 16 digits
+      {"#####.###", 0.1f, "    0.100"},     // 0.100000001490116 to 16 digits
       {"#####.###", 1.0005f, "    1.000"},  // 1.000499963760376 rounds down
   };
   for (const Case& c : cases) {

@@ -59,7 +59,10 @@ TEST_F(FilesTest, WritingStartsAtTheFirstCtrlZAmongTheLast128Bytes) {
   const Case cases[] = {
       {"none", "alt", "altneu\r\n"},
       {"the last byte", "alt\x1A", "altneu\r\n"},
-      {"a few bytes before the end", "alt\x1A" "12345678", "altneu\r\n5678"},
+      {"a few bytes before the end",
+       "alt\x1A"
+       "12345678",
+       "altneu\r\n5678"},
       {"the first of two", "ab\x1A\x1A", "abneu\r\n"},
       {"exactly 128 bytes back", "\x1A" + Repeat(127, 'a'), "neu\r\n" + Repeat(123, 'a')},
       {"129 bytes back", "\x1A" + Repeat(128, 'a'), "\x1A" + Repeat(128, 'a') + "neu\r\n"},

@@ -82,8 +82,8 @@ TEST_F(LineInputTest, AKeyBeyond255CharactersIsRefusedWithABeep) {
   platform.TypeAt(0, Repeat(257, 'x') + "\by\r");
   EXPECT_EQ(PromptText(""), Repeat(254, 'x') + "y");
   EXPECT_EQ(platform.beeps(), 2);
-  EXPECT_EQ(Rows(1, 5), Repeat(80, 'x') + "\n" + Repeat(80, 'x') + "\n" + Repeat(80, 'x') + "\n" +
-                            Repeat(14, 'x') + "y\n");
+  EXPECT_EQ(Rows(1, 5),
+            Repeat(80, 'x') + "\n" + Repeat(80, 'x') + "\n" + Repeat(80, 'x') + "\n" + Repeat(14, 'x') + "y\n");
 }
 
 TEST_F(LineInputTest, ARefusedReplyIsAskedAgainBelowTheMessage) {
@@ -114,13 +114,19 @@ TEST(ReplyRules, ANumberReply) {
     std::optional<float> value;  // nothing: refused
   };
   const Case cases[] = {
-      {"", 0.0f},          {" 12 ", 12.0f},     {"1 2", 12.0f},        {"\t7", 7.0f},
-      {"1.5E1", 15.0f},    {"1.5D1", 15.0f},    {"-3", -3.0f},         {"+.5", 0.5f},
-      {"5.", 5.0f},        {"1E+2", 100.0f},    {"2.5E-1", 0.25f},     {"- 1 . 5", -1.5f},
-      {"0.1", 0.1f},       {"16777217", 16777216.0f},  // rounded to single precision
-      {"1,5", {}},         {"abc", {}},         {"12abc", {}},         {"1.5E", {}},
-      {"E5", {}},          {".", {}},           {"+", {}},             {"1.2.3", {}},
-      {"--1", {}},         {"1E2.5", {}},       {"0x10", {}},          {"inf", {}},
+      {"", 0.0f},        {" 12 ", 12.0f},
+      {"1 2", 12.0f},    {"\t7", 7.0f},
+      {"1.5E1", 15.0f},  {"1.5D1", 15.0f},
+      {"-3", -3.0f},     {"+.5", 0.5f},
+      {"5.", 5.0f},      {"1E+2", 100.0f},
+      {"2.5E-1", 0.25f}, {"- 1 . 5", -1.5f},
+      {"0.1", 0.1f},     {"16777217", 16777216.0f},  // rounded to single precision
+      {"1,5", {}},       {"abc", {}},
+      {"12abc", {}},     {"1.5E", {}},
+      {"E5", {}},        {".", {}},
+      {"+", {}},         {"1.2.3", {}},
+      {"--1", {}},       {"1E2.5", {}},
+      {"0x10", {}},      {"inf", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseNumberReply(c.reply), c.value) << '"' << c.reply << '"';
@@ -157,7 +163,8 @@ TEST(ReplyRules, ATextReply) {
 // replies and log lines keep the point.
 TEST(ReplyRules, ThePointStaysThePointUnderALocaleWithADecimalComma) {
   TemporaryFolder folder;
-  const std::string make = "localedef -i de_DE -f UTF-8 " + (folder.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  const std::string make = "localedef -i de_DE -f UTF-8 " + (folder.path() / "de_DE.UTF-8").string() +
+                           " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << "localedef needs the de_DE sources of Debian's locales package";
   setenv("LOCPATH", folder.path().c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);

@@ -124,9 +124,9 @@ TEST_F(ToneTest, FrequencyOrDurationOutsideTheirRangesIsAnIllegalCall) {
     bool fails;
   };
   const Case cases[] = {
-      {-1, 1, true},    {1, 1, true},       {36, 1, true},      {32768, 1, true}, {1000, -1, true},
-      {1000, 65536, true}, {1000, NAN, true}, {37, 1, false},  {32767, 1, false}, {0, 1, false},
-      {1000, 65535.9f, false},
+      {-1, 1, true},     {1, 1, true},        {36, 1, true},           {32768, 1, true},
+      {1000, -1, true},  {1000, 65536, true}, {1000, NAN, true},       {37, 1, false},
+      {32767, 1, false}, {0, 1, false},       {1000, 65535.9f, false},
   };
   platform.SetInputRedirected(true);
   for (const Case& c : cases) {

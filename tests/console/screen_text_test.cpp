@@ -150,8 +150,8 @@ TEST_F(ScreenTextTest, ClearScreenBlanksTheWindowWithItsPixelsAndHomesTheCursor)
   const auto lastRow = CellPixels(30, 1);
   ClearScreen();
   const auto& px = CurrentFrame().pixels;
-  EXPECT_TRUE(std::all_of(px.begin(), px.begin() + 29 * kCellHeight * kPixelWidth,
-                          [](std::uint8_t p) { return p == 0; }));
+  EXPECT_TRUE(
+      std::all_of(px.begin(), px.begin() + 29 * kCellHeight * kPixelWidth, [](std::uint8_t p) { return p == 0; }));
   EXPECT_EQ(CellPixels(30, 1), lastRow);
   WriteText("x");
   EXPECT_EQ(Rows(1, 30), "x" + Repeat(29, '\n') + "███");

@@ -33,8 +33,7 @@ TEST(PollKeyWait, AnEmptyBufferWaitsForTheNextHundredthOrInput) {
     double returnsAt;
   };
   const Case cases[] = {
-      {"the clock read and no key: until the next hundredth",
-       [](SimulatedPlatform&) { ClockSeconds(); }, "", 0.010},
+      {"the clock read and no key: until the next hundredth", [](SimulatedPlatform&) { ClockSeconds(); }, "", 0.010},
       {"the race clock and the time of day: the finer one sets the wait",
        [](SimulatedPlatform&) {
          TimeText();
@@ -100,16 +99,16 @@ TEST(PollKeyWait, APassThatReadTheTimeOfDayOnlyWaitsUntilItTurnsOrInput) {
   };
   const auto nothing = [](SimulatedPlatform&) {};
   const Case cases[] = {
-      {"early in the second: until its hundredths reach 50, where the text rounds up",
-       at(12, 0, 0, 3), nothing, "", 0.47, "12:00:01"},
+      {"early in the second: until its hundredths reach 50, where the text rounds up", at(12, 0, 0, 3), nothing, "",
+       0.47, "12:00:01"},
       {"on the turn itself: a whole second", at(12, 0, 0, 50), nothing, "", 1.00, "12:00:02"},
       {"late in the second: the next second's half", at(12, 0, 0, 99), nothing, "", 0.51, "12:00:02"},
-      {"a key ends the wait at once", at(12, 0, 0, 3),
-       [](SimulatedPlatform& p) { p.TypeAt(0.2, "s"); }, "s", 0.2, "12:00:00"},
+      {"a key ends the wait at once", at(12, 0, 0, 3), [](SimulatedPlatform& p) { p.TypeAt(0.2, "s"); }, "s", 0.2,
+       "12:00:00"},
       {"Shift alone ends it too", at(12, 0, 0, 3),
        [](SimulatedPlatform& p) { p.At(0.3, InputEvent::Press(Modifier::RightShift)); }, "", 0.3, "12:00:00"},
-      {"a closed window ends it", at(12, 0, 0, 3),
-       [](SimulatedPlatform& p) { p.At(0.25, InputEvent::Terminated(1)); }, "", 0.25, ""},
+      {"a closed window ends it", at(12, 0, 0, 3), [](SimulatedPlatform& p) { p.At(0.25, InputEvent::Terminated(1)); },
+       "", 0.25, ""},
       {"the last second of the day: 24:00:00 from its half", at(23, 59, 59, 20), nothing, "", 0.30, "24:00:00"},
       {"24:00:00 turns to 00:00:00 at midnight, not half a second later", at(23, 59, 59, 60), nothing, "", 0.40,
        "00:00:00"},

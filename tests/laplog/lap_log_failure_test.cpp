@@ -104,8 +104,7 @@ TEST_F(LapLogFailureTest, AReadOnlyLogIsAnAccessError) {
     TemporaryFolder own;
     WriteBytes("f1.rnd", kOld);
     WriteBytes("f2.rnd", kOld);
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::group_read |
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                std::filesystem::perms::others_read);
     StartConsole(platform, TestFont());
     ExpectFailure([&] { Open(); }, "Pfad-/Datei-Zugriffsfehler");

@@ -74,7 +74,8 @@ TEST_F(ConsoleTest, WhatTheReaderReadsWritesTheSameBytesAgain) {
       {"", {}, kLaneAtSetUp.bestLap, 0},
       {Cp437("Jürgen-Maximilian von der Großen Aue, Rennstall Süd ─────────┐ ÄÖÜ"),
        {{4, 12.3456f, 999999.9f}, {5, 9.9996f, 1234567}},
-       9.9996f, 246913.4f},
+       9.9996f,
+       246913.4f},
       // Too wide for their fields: in full behind "%", then in exponent form.
       {"Bert", {{1000, 1234.5f, 1e6f}, {1e7f, 3.4028235e38f, -1e8f}, {-5, 0.0004f, 0}}, 999.9996f, 1234.5f},
   };
@@ -94,8 +95,9 @@ TEST_F(ConsoleTest, WhatTheReaderReadsWritesTheSameBytesAgain) {
     EXPECT_EQ(ReadBytes("f2.rnd"), f2);
   }
   // Every kind of row is in the file the reader had to read.
-  for (std::string_view row : {"│%1000      1234.500   %1000000.000│", "│% 10E+06    % 34028.235E+34   %-100000000.000│",
-                               "│ -5         0.000        0.000│", "┌─Rundomatika⌐──────────┐"}) {
+  for (std::string_view row :
+       {"│%1000      1234.500   %1000000.000│", "│% 10E+06    % 34028.235E+34   %-100000000.000│",
+        "│ -5         0.000        0.000│", "┌─Rundomatika⌐──────────┐"}) {
     EXPECT_NE(f1.find(Cp437(row) + "\r\n"), std::string::npos) << row;
   }
 }

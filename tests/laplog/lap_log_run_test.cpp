@@ -24,9 +24,7 @@
 namespace rundomat::testing {
 namespace {
 
-std::string Fixture(std::string_view name) {
-  return ReadBytes(std::filesystem::path(RUNDOMAT_TEST_DATA) / name);
-}
+std::string Fixture(std::string_view name) { return ReadBytes(std::filesystem::path(RUNDOMAT_TEST_DATA) / name); }
 
 RunResult RunRaceProgram(SimulatedPlatform& platform) {
   platform.SetTimeLimit(600);

@@ -18,9 +18,7 @@ constexpr std::string_view kTime = "12:00:00";
 
 class LapLogTest : public ConsoleTest {
  protected:
-  std::string EmptyTable(std::string_view name) const {
-    return TableHeader(name, kDate, kTime) + FooterWithoutLaps();
-  }
+  std::string EmptyTable(std::string_view name) const { return TableHeader(name, kDate, kTime) + FooterWithoutLaps(); }
 
   TemporaryFolder folder;
   RaceState race = AnnaAndBertAtSetUp();

@@ -36,13 +36,11 @@ inline std::string FileLines(std::initializer_list<std::string_view> utf8Lines) 
 inline std::string TableHeader(std::string_view utf8Name, std::string_view date, std::string_view time) {
   const std::string title = "┌─Rundomatika⌐─" + std::string(utf8Name) + "─────────┐";
   const std::string dateLine = "│Vom: " + std::string(date) + " " + std::string(time) + "      │";
-  return FileLines({title, dateLine, "│Runde  Rundenzeit Zwischenzeit│",
-                    "├──────────────────────────────┤"});
+  return FileLines({title, dateLine, "│Runde  Rundenzeit Zwischenzeit│", "├──────────────────────────────┤"});
 }
 
 inline std::string TableFooter(std::string_view utf8Best, std::string_view utf8Mean) {
-  return FileLines({"├──────────────────────────────┤", utf8Best, utf8Mean,
-                    "└──────────────────────────────┘"});
+  return FileLines({"├──────────────────────────────┤", utf8Best, utf8Mean, "└──────────────────────────────┘"});
 }
 
 // The footer of a race without laps: the reset best lap overflows its field.

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Every repeat comes within 0.3 s of the one before and restarts the
         // interval: only the first press of the hold counts.
-        HeldKeyCase{"rundomat", 0.3f, 1, {"   10.000", "        1", "       -1", "   10.000", "   10.000", "   10.000"}},
+        HeldKeyCase{
+            "rundomat", 0.3f, 1, {"   10.000", "        1", "       -1", "   10.000", "   10.000", "   10.000"}},
         HeldKeyCase{"rundomat2",
                     std::nullopt,
                     kRepeats,
@@ -216,7 +217,13 @@ TEST(Load, NamesOfTheLongestLineInput) {
       // The race clock is written over the name at its own cells.
       part(name2, 160, 24) + "    0.000" + part(name2, 193, 9) + "    0.000" + part(name2, 211, 29),
       part(name2, 240, 15),
-      "", "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
       " " + Cp437ToUtf8(std::string(74, "─"_cp[0])),
       "  s: Stop   g:",
       part(name1, 0, 80),
@@ -290,11 +297,10 @@ TEST(Load, KeysArrivingFasterThanTheLoopPollsAreNeitherLostNorReordered) {
 
   const long laps1 = static_cast<long>(splits1.size()), laps2 = static_cast<long>(splits2.size());
   ASSERT_EQ(laps1 + laps2, 3000);
-  EXPECT_EQ(Rows(10, 13), BoardRows(10, 13,
-                                     {"    5.990", "      " + LapsField(laps1), "      %-" + std::to_string(laps1),
-                                      "    0.000"},
-                                     {"    5.990", "      " + LapsField(laps2), "      %-" + std::to_string(laps2),
-                                      "    0.000"}));
+  EXPECT_EQ(Rows(10, 13),
+            BoardRows(10, 13,
+                      {"    5.990", "      " + LapsField(laps1), "      %-" + std::to_string(laps1), "    0.000"},
+                      {"    5.990", "      " + LapsField(laps2), "      %-" + std::to_string(laps2), "    0.000"}));
   EXPECT_EQ(RowTrimmed(25), Question("Ende"));
   ExpectSameLog(ReadBytes("f1.rnd"), Header("Anna", "00:00:01") + LapRows(splits1));
   ExpectSameLog(ReadBytes("f2.rnd"), Header("Bert", "00:00:01") + LapRows(splits2));

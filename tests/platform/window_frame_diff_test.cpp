@@ -28,20 +28,23 @@ TEST(ChangedCells, GivesRunsOfChangedCellsAlongEachRowOfCells) {
          set(p, 15, 31);
          set(p, 16, 16);
        },
-       kPixelHeight, {{8, 16, 16, 16}}},
+       kPixelHeight,
+       {{8, 16, 16, 16}}},
       {"a gap of one cell: two runs",
        [&](Pixels& p) {
          set(p, 0, 0);
          set(p, 16, 0);
        },
-       kPixelHeight, {{0, 0, 8, 16}, {16, 0, 8, 16}}},
+       kPixelHeight,
+       {{0, 0, 8, 16}, {16, 0, 8, 16}}},
       {"the last cell of the screen", [&](Pixels& p) { set(p, 639, 479); }, kPixelHeight, {{632, 464, 8, 16}}},
       {"below the text screen's 400 rows counts for nothing", [&](Pixels& p) { set(p, 0, 400); }, 400, {}},
       {"a whole row of cells",
        [&](Pixels& p) {
          for (int x = 0; x < kPixelWidth; x += 8) set(p, x, 40);
        },
-       kPixelHeight, {{0, 32, 640, 16}}},
+       kPixelHeight,
+       {{0, 32, 640, 16}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -111,7 +111,8 @@ const Case kCases[] = {
     // The keypad: a digit comes as text after its key, a cursor key does not.
     {"keypad 7 with its digit", {Key(SDLK_KP_7), Text("7")}, {E::Char('7')}},
     {"keypad 7 alone is Home", {Key(SDLK_KP_7)}, {E::ScanCode(0x47)}},
-    {"keypad 7 settled by the next key", {Key(SDLK_KP_7), Up(SDLK_KP_7), Key(SDLK_g)},
+    {"keypad 7 settled by the next key",
+     {Key(SDLK_KP_7), Up(SDLK_KP_7), Key(SDLK_g)},
      {E::ScanCode(0x47), E::Char('g')}},
     {"keypad 7 settled by another event", {Key(SDLK_KP_7), Other()}, {E::ScanCode(0x47)}},
     {"keypad 0 alone is Insert", {Key(SDLK_KP_0)}, {E::Press(Modifier::Insert), E::ScanCode(0x52)}},
@@ -122,7 +123,8 @@ const Case kCases[] = {
     {"F11 held toggles once", {Key(SDLK_F11), Repeat(SDLK_F11), Up(SDLK_F11)}, {}, 0, 1},
 
     // Text: code page 437, but letters, which came with their keys.
-    {"text in code page 437", {Text("1@\u00C4\u00DF\u00B0")},
+    {"text in code page 437",
+     {Text("1@\u00C4\u00DF\u00B0")},
      {E::Char('1'), E::Char('@'), E::Char(0x8E), E::Char(0xE1), E::Char(0xF8)}},
     {"letters in text come with their keys", {Text("a1\u00FCb")}, {E::Char('1'), E::Char(0x81)}},
     {"no CP437 form: refused", {Text("\u20AC")}, {}, 1},
@@ -139,8 +141,8 @@ const Case kCases[] = {
      {Key(SDLK_LSHIFT), Key(SDLK_g, KMOD_LSHIFT), Repeat(SDLK_g, KMOD_LSHIFT)},
      {E::Press(Modifier::LeftShift), E::Char('g'), E::Char('g')}},
     {"a g right after a G, with each X event's moment",
-     {Moment{KMOD_NONE}, Key(SDLK_LSHIFT), Moment{KMOD_SHIFT}, Key(SDLK_g, KMOD_LSHIFT),
-      Moment{KMOD_SHIFT}, Moment{KMOD_NONE}, Moment{KMOD_NONE}, Repeat(SDLK_g, KMOD_LSHIFT)},
+     {Moment{KMOD_NONE}, Key(SDLK_LSHIFT), Moment{KMOD_SHIFT}, Key(SDLK_g, KMOD_LSHIFT), Moment{KMOD_SHIFT},
+      Moment{KMOD_NONE}, Moment{KMOD_NONE}, Repeat(SDLK_g, KMOD_LSHIFT)},
      {E::Press(Modifier::LeftShift), E::Char('g'), E::Release(Modifier::LeftShift), E::Char('g')}},
     // ... and the next G: its Shift comes as a repeat of a key held in SDL's
     // view, but it had been let go.
@@ -153,11 +155,14 @@ const Case kCases[] = {
     {"a late release of SDL's changes nothing",
      {Moment{KMOD_NONE}, Key(SDLK_RSHIFT), Moment{KMOD_NONE}, Key(SDLK_g), Moment{KMOD_SHIFT}, Up(SDLK_RSHIFT)},
      {E::Press(Modifier::RightShift), E::Release(Modifier::RightShift), E::Char('g')}},
-    {"ctrl of the moment", {Moment{KMOD_CTRL}, Key(SDLK_c), Moment{KMOD_NONE}, Key(SDLK_c, KMOD_LCTRL)},
+    {"ctrl of the moment",
+     {Moment{KMOD_CTRL}, Key(SDLK_c), Moment{KMOD_NONE}, Key(SDLK_c, KMOD_LCTRL)},
      {E::Press(Modifier::Ctrl), E::Char(0x03), E::Release(Modifier::Ctrl), E::Char('c')}},
-    {"alt of the moment", {Moment{KMOD_ALT}, Key(SDLK_x), Moment{KMOD_NONE}, Up(SDLK_x)},
+    {"alt of the moment",
+     {Moment{KMOD_ALT}, Key(SDLK_x), Moment{KMOD_NONE}, Up(SDLK_x)},
      {E::Press(Modifier::Alt), E::Char('x'), E::Release(Modifier::Alt)}},
-    {"a moment counts for the next key event only", {Moment{KMOD_SHIFT}, Key(SDLK_g), Key(SDLK_h)},
+    {"a moment counts for the next key event only",
+     {Moment{KMOD_SHIFT}, Key(SDLK_g), Key(SDLK_h)},
      {E::Press(Modifier::LeftShift), E::Char('g'), E::Char('h')}},
 };
 

@@ -22,8 +22,8 @@ TEST(FitPicture, KeepsTheAspectWithWholeScalesWhereTheyFitAndCentres) {
       {1000, 300, 640, 480, {300, 0, 400, 300}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.outputWidth << "x" << c.outputHeight << " for "
-                                    << c.sourceWidth << "x" << c.sourceHeight);
+    SCOPED_TRACE(testing::Message() << c.outputWidth << "x" << c.outputHeight << " for " << c.sourceWidth << "x"
+                                    << c.sourceHeight);
     EXPECT_EQ(FitPicture(c.outputWidth, c.outputHeight, c.sourceWidth, c.sourceHeight), c.expected);
   }
 }
@@ -34,12 +34,11 @@ TEST(PlacedSpan, NamesTheOutputPixelsOfAPartSoThatPartsTileTheWhole) {
     Span expected;
   };
   const Case cases[] = {
-      {0, 640, 640, 0, 640, {0, 640}},
-      {8, 16, 640, 0, 1280, {16, 32}},      // scale 2: a cell is 16 pixels wide
-      {16, 32, 480, 60, 960, {92, 124}},    // scale 2 below a black bar of 60
-      {0, 16, 400, 40, 400, {40, 56}},      // the text screen in a 640x480 window
-      {0, 8, 640, 0, 500, {0, 7}},          // shrunk: pixel 6 shows source 7.68, pixel 7 source 8.96
-      {8, 16, 640, 0, 500, {7, 13}},        // ... so the next cell takes up at 7
+      {0, 640, 640, 0, 640, {0, 640}},     {8, 16, 640, 0, 1280, {16, 32}},  // scale 2: a cell is 16 pixels wide
+      {16, 32, 480, 60, 960, {92, 124}},                                     // scale 2 below a black bar of 60
+      {0, 16, 400, 40, 400, {40, 56}},                                       // the text screen in a 640x480 window
+      {0, 8, 640, 0, 500, {0, 7}},    // shrunk: pixel 6 shows source 7.68, pixel 7 source 8.96
+      {8, 16, 640, 0, 500, {7, 13}},  // ... so the next cell takes up at 7
       {632, 640, 640, 0, 500, {494, 500}},
   };
   for (const Case& c : cases) {

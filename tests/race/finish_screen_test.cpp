@@ -64,8 +64,8 @@ TEST_F(FinishScreenTest, DrawsFlagPoleAndWinnerOverTheBoard) {
     EXPECT_EQ(Finish(c.name1, c.name2, c.winner, "j"), "j");
     EXPECT_EQ(Rows(1, 15), boardAbove);
     const std::string flag(kFlag), pole(kPole);
-    EXPECT_EQ(Rows(16, 25), "\n\n" + flag + "\n" + flag + "\n" + flag + "\n" + flag + "\n" + pole + "\n" +
-                                c.row23 + "\n" + std::string(c.row24) + "\n" + kQuestion + "j");
+    EXPECT_EQ(Rows(16, 25), "\n\n" + flag + "\n" + flag + "\n" + flag + "\n" + flag + "\n" + pole + "\n" + c.row23 +
+                                "\n" + std::string(c.row24) + "\n" + kQuestion + "j");
     EXPECT_EQ(Rows(26, 30), boardBelow);
   }
 }

@@ -26,20 +26,20 @@ std::string WinnerRow(std::string_view name) {
 constexpr std::string_view kQuestion = "Wollen sie noch ein Rennen starten? (j\\n):";
 
 std::string LaneRows(const LaneStandings& lane) {
-  return std::to_string(lane.lapsDriven) + " " + std::to_string(lane.lastLap) + " " +
-         std::to_string(lane.bestLap) + " " + std::to_string(lane.meanLap) + " " +
-         std::to_string(lane.splitTime) + " " + std::to_string(lane.previousSplit);
+  return std::to_string(lane.lapsDriven) + " " + std::to_string(lane.lastLap) + " " + std::to_string(lane.bestLap) +
+         " " + std::to_string(lane.meanLap) + " " + std::to_string(lane.splitTime) + " " +
+         std::to_string(lane.previousSplit);
 }
 
 bool Same(const LaneStandings& a, const LaneStandings& b) {
-  return a.lapsDriven == b.lapsDriven && a.lastLap == b.lastLap && a.bestLap == b.bestLap &&
-         a.meanLap == b.meanLap && a.splitTime == b.splitTime && a.previousSplit == b.previousSplit;
+  return a.lapsDriven == b.lapsDriven && a.lastLap == b.lastLap && a.bestLap == b.bestLap && a.meanLap == b.meanLap &&
+         a.splitTime == b.splitTime && a.previousSplit == b.previousSplit;
 }
 
 // The race's start reading and the board of a race begun on 5 March 2024:
 // the time of day in row 4 and both columns of rows 8 to 15.
-void ExpectBoard(const RaceRun& run, float startTime, std::string_view timeOfDay,
-                 const std::vector<std::string>& lane1, const std::vector<std::string>& lane2) {
+void ExpectBoard(const RaceRun& run, float startTime, std::string_view timeOfDay, const std::vector<std::string>& lane1,
+                 const std::vector<std::string>& lane2) {
   EXPECT_EQ(run.race.startTime, startTime);
   EXPECT_EQ(RowTrimmed(4), "  Rennen vom         :      03-05-2024        Uhrzeit:  " + std::string(timeOfDay));
   EXPECT_EQ(Rows(8, 15), BoardRows(8, 15, lane1, lane2));
@@ -139,14 +139,19 @@ TEST_P(RaceControlBuilds, TheLockoutIsSharedAndRestartedByEveryPress) {
   for (int i = 0; i < 90; ++i) held.push_back({i / 30.0, 'g'});  // 30 Hz for 3 s
   const Case cases[] = {
       {"g, then G 0.2 s later", "0", {{0, 'g'}, {0.2, 'G'}}, {{{1, 0}, {1, 0}, {1, 1}}}, 0.2},
-      {"a press that does not count restarts the interval", "0", {{0, 'g'}, {0.2, 'G'}, {0.4, 'g'}},
-       {{{1, 0}, {1, 0}, {2, 1}}}, 0.4},
+      {"a press that does not count restarts the interval",
+       "0",
+       {{0, 'g'}, {0.2, 'G'}, {0.4, 'g'}},
+       {{{1, 0}, {1, 0}, {2, 1}}},
+       0.4},
       {"a held key", "0", held, {{{1, 0}, {1, 0}, {90, 0}}}, 89 / 30.0},
-      {"just inside and just outside 0.3 s", "0", {{0, 'g'}, {0.29, 'G'}, {0.6, 'g'}},
-       {{{2, 0}, {1, 0}, {2, 1}}}, 0.6},
+      {"just inside and just outside 0.3 s", "0", {{0, 'g'}, {0.29, 'G'}, {0.6, 'g'}}, {{{2, 0}, {1, 0}, {2, 1}}}, 0.6},
       {"exactly 0.75 s does not count", "0", {{0, 'g'}, {0.75, 'G'}}, {{{1, 1}, {1, 0}, {1, 1}}}, 0.75},
-      {"0.76 s after a press that did not count", "0", {{0, 'g'}, {0.31, 'G'}, {1.07, 'g'}},
-       {{{2, 1}, {2, 0}, {2, 1}}}, 1.07},
+      {"0.76 s after a press that did not count",
+       "0",
+       {{0, 'g'}, {0.31, 'G'}, {1.07, 'g'}},
+       {{{2, 1}, {2, 0}, {2, 1}}},
+       1.07},
       {"the lap that reaches the target takes no stamp", "1", {{0, 'g'}}, {{{1, 0}, {1, 0}, {1, 0}}}, -1},
   };
   const int variant = GetParam().index;

@@ -19,8 +19,9 @@ struct LockoutVariant {
   std::optional<float> lockout;
 };
 inline void PrintTo(const LockoutVariant& v, std::ostream* os) { *os << v.name; }
-inline const LockoutVariant kLockoutVariants[] = {
-    {0, "Lockout03", 0.3f}, {1, "Lockout075", 0.75f}, {2, "NoLockout", std::nullopt}};
+inline const LockoutVariant kLockoutVariants[] = {{0, "Lockout03", 0.3f},
+                                                  {1, "Lockout075", 0.75f},
+                                                  {2, "NoLockout", std::nullopt}};
 
 inline std::size_t Count(std::string_view text, std::string_view part) {
   std::size_t n = 0;

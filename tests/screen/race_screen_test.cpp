@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kRule =
-    " ────────────────────────────────────────────────────────────────────────── ";
+constexpr std::string_view kRule = " ────────────────────────────────────────────────────────────────────────── ";
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -78,8 +77,7 @@ TEST_F(RaceScreenTest, InitDrawsTheWholeFrameOnAClearedScreen) {
 
   RaceScreen("init", race);
 
-  EXPECT_EQ(Rows(1, 30) + "\n",
-            FrameRows("Anna", "Bert", "                        Anna              Bert"));
+  EXPECT_EQ(Rows(1, 30) + "\n", FrameRows("Anna", "Bert", "                        Anna              Bert"));
   EXPECT_EQ(Cursor(), std::make_pair(7, 1));
   // Nothing of the lamp is left in the pixels; only glyphs are drawn.
   for (int y = 75; y <= 125; ++y) {
@@ -133,15 +131,21 @@ TEST_F(RaceScreenTest, LapCommandsShowOneColumnAndAppendTheLapRow) {
     std::string_view logRow;  // the last line of the participant's log
   };
   const Case cases[] = {
-      {"F1", 3, {1, 10.25f, 10.25f, 10.25f, 10.25f, 10.25f},
+      {"F1",
+       3,
+       {1, 10.25f, 10.25f, 10.25f, 10.25f, 10.25f},
        {"   10.250", "        1", "        2", "   10.250", "   10.250", "   10.250"},
        "│  1        10.250       10.250│"},
       // No target: the laps to go count down below 0.
-      {"F2", 0, {2, 1000.5f, 1000, 600.25f, 1200.5f, 1200.5f},
+      {"F2",
+       0,
+       {2, 1000.5f, 1000, 600.25f, 1200.5f, 1200.5f},
        {" 1200.500", "        2", "       -2", " 1000.500", "  600.250", " 1000.000"},
        "│  2      1000.500     1200.500│"},
       // Values too wide for their fields get "%" and are neither cut nor clamped.
-      {"F1", -100, {1000, 0.0625f, 0.0625f, 100.0f, 100000, 100000},
+      {"F1",
+       -100,
+       {1000, 0.0625f, 0.0625f, 100.0f, 100000, 100000},
        {"%100000.000", "      %1000", "      %-1100", "    0.063", "  100.000", "    0.063"},
        "│%1000         0.063   100000.000│"},
   };
@@ -174,8 +178,8 @@ TEST_F(RaceScreenTest, OtherWordsChangeNothingAndWriteNoLog) {
   MoveCursor(20, 30);
   const ScreenFrame before = CurrentFrame();
   const auto logSize = fs::file_size("f1.rnd") + fs::file_size("f2.rnd");
-  for (std::string_view word : {"", "Init", "INIT", "init ", " uhr", "Uhr", "f1", "f2", "F3", "F1 ",
-                                "Start", "open", "close"}) {
+  for (std::string_view word :
+       {"", "Init", "INIT", "init ", " uhr", "Uhr", "f1", "f2", "F3", "F1 ", "Start", "open", "close"}) {
     RaceScreen(word, race);
     EXPECT_TRUE(CurrentFrame().cells == before.cells) << '"' << word << '"';
     EXPECT_TRUE(CurrentFrame().pixels == before.pixels) << '"' << word << '"';

@@ -53,9 +53,9 @@ TEST_F(SetupDialogueTest, RefusedRepliesAreAskedAgainBelow) {
   op.Type(5, "\"Meier, Hans\"\r");
   op.Type(6, "Bert\r");
   ASSERT_FALSE(Dialogue().ended);
-  EXPECT_EQ(Rows(1, 18), kHead + kQuestion1 + "abc\n\n" + kRefused + "\n" + kQuestion1 + "1,5\n\n" + kRefused +
-                             "\n" + kQuestion1 + "3\n" + kQuestion2 + "Meier, Hans\n\n" + kRefused + "\n" +
-                             kQuestion2 + "\"Meier, Hans\"\n" + kQuestion3 + "Bert\n");
+  EXPECT_EQ(Rows(1, 18), kHead + kQuestion1 + "abc\n\n" + kRefused + "\n" + kQuestion1 + "1,5\n\n" + kRefused + "\n" +
+                             kQuestion1 + "3\n" + kQuestion2 + "Meier, Hans\n\n" + kRefused + "\n" + kQuestion2 +
+                             "\"Meier, Hans\"\n" + kQuestion3 + "Bert\n");
   EXPECT_EQ(race.lapsToDrive, 3);
   EXPECT_EQ(race.name1, "Meier, Hans");
 }

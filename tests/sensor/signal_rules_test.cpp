@@ -66,53 +66,61 @@ TEST_P(SignalRulesTable, GivesEachSignalItsVerdict) {
   EXPECT_EQ(got, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SignalRulesTable,
-    testing::Values(
-        // Contact bounce and a second axle inside the hold-off; it runs from
-        // the last counted crossing, so a bounce does not stretch it.
-        RulesCase{"HoldOffFromTheLastLap",
-                  1000,
-                  {{1, 5000, {}, "L"},
-                   {1, 5003, {}, "H"},
-                   {1, 5150, {}, "H"},
-                   {1, 5999, {}, "H"},
-                   {1, 6000, {}, "L"},
-                   {1, 6900, {}, "H"},
-                   {1, 7500, {}, "L"}}},
-        // Each lane has its own hold-off: both within a millisecond count.
-        RulesCase{"LanesApart",
-                  1000,
-                  {{1, 5000, {}, "L"}, {2, 5000, {}, "L"}, {2, 5001, {}, "H"}, {1, 5400, {}, "H"},
-                   {2, 6000, {}, "L"}, {1, 6000, {}, "L"}}},
-        RulesCase{"NoHoldOff", 0, {{1, 100, {}, "L"}, {1, 100, {}, "L"}, {1, 101, {}, "L"}}},
-        // The device's stamps decide where both signals have one: the host
-        // saw these 1.4 s apart, the device 0.9 s (the USB line held the
-        // first back), and the other way round.
-        RulesCase{"DeviceStampsDecide",
-                  1000,
-                  {{1, 1000, 70000, "L"},
-                   {1, 2400, 70900, "H"},
-                   {1, 2500, 71000, "L"},
-                   {1, 2600, 72100, "L"},
-                   // Without a stamp the bridge's clock: 0.5 s after 2.6 s.
-                   {1, 3100, {}, "H"}}},
-        // 21 signals within one second mute the lane, once; 20 do not. The
-        // other lane counts meanwhile.
-        RulesCase{"TwentyASecondStillCount", 0, Burst(1, 0, 50, 21, "L")},
-        RulesCase{"StuckLaneMutedAndFreed",
-                  1000,
-                  Joined({{{1, 0, {}, "L"}},
-                          Burst(1, 10, 10, 19, "H"),
-                          {{1, 200, {}, "M!"}, {2, 300, {}, "L"}, {1, 1500, {}, "M"}, {2, 1600, {}, "L"},
-                           // 2 s after the last signal, not after the first.
-                           {1, 3499, {}, "M"}, {1, 5499, {}, "L+"}, {1, 5600, {}, "H"}}})},
-        // After the lane is freed, the count per second starts afresh.
-        RulesCase{"FreedLaneCountsAfresh",
-                  0,
-                  Joined({Burst(1, 0, 10, 20, "L"), {{1, 200, {}, "M!"}, {1, 2200, {}, "L+"}},
-                          Burst(1, 2210, 10, 19, "L"), {{1, 2400, {}, "M!"}}})}),
-    [](const testing::TestParamInfo<RulesCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SignalRulesTable,
+                         testing::Values(
+                             // Contact bounce and a second axle inside the hold-off; it runs from
+                             // the last counted crossing, so a bounce does not stretch it.
+                             RulesCase{"HoldOffFromTheLastLap",
+                                       1000,
+                                       {{1, 5000, {}, "L"},
+                                        {1, 5003, {}, "H"},
+                                        {1, 5150, {}, "H"},
+                                        {1, 5999, {}, "H"},
+                                        {1, 6000, {}, "L"},
+                                        {1, 6900, {}, "H"},
+                                        {1, 7500, {}, "L"}}},
+                             // Each lane has its own hold-off: both within a millisecond count.
+                             RulesCase{"LanesApart",
+                                       1000,
+                                       {{1, 5000, {}, "L"},
+                                        {2, 5000, {}, "L"},
+                                        {2, 5001, {}, "H"},
+                                        {1, 5400, {}, "H"},
+                                        {2, 6000, {}, "L"},
+                                        {1, 6000, {}, "L"}}},
+                             RulesCase{"NoHoldOff", 0, {{1, 100, {}, "L"}, {1, 100, {}, "L"}, {1, 101, {}, "L"}}},
+                             // The device's stamps decide where both signals have one: the host
+                             // saw these 1.4 s apart, the device 0.9 s (the USB line held the
+                             // first back), and the other way round.
+                             RulesCase{"DeviceStampsDecide",
+                                       1000,
+                                       {{1, 1000, 70000, "L"},
+                                        {1, 2400, 70900, "H"},
+                                        {1, 2500, 71000, "L"},
+                                        {1, 2600, 72100, "L"},
+                                        // Without a stamp the bridge's clock: 0.5 s after 2.6 s.
+                                        {1, 3100, {}, "H"}}},
+                             // 21 signals within one second mute the lane, once; 20 do not. The
+                             // other lane counts meanwhile.
+                             RulesCase{"TwentyASecondStillCount", 0, Burst(1, 0, 50, 21, "L")},
+                             RulesCase{"StuckLaneMutedAndFreed", 1000,
+                                       Joined({{{1, 0, {}, "L"}},
+                                               Burst(1, 10, 10, 19, "H"),
+                                               {{1, 200, {}, "M!"},
+                                                {2, 300, {}, "L"},
+                                                {1, 1500, {}, "M"},
+                                                {2, 1600, {}, "L"},
+                                                // 2 s after the last signal, not after the first.
+                                                {1, 3499, {}, "M"},
+                                                {1, 5499, {}, "L+"},
+                                                {1, 5600, {}, "H"}}})},
+                             // After the lane is freed, the count per second starts afresh.
+                             RulesCase{"FreedLaneCountsAfresh", 0,
+                                       Joined({Burst(1, 0, 10, 20, "L"),
+                                               {{1, 200, {}, "M!"}, {1, 2200, {}, "L+"}},
+                                               Burst(1, 2210, 10, 19, "L"),
+                                               {{1, 2400, {}, "M!"}}})}),
+                         [](const testing::TestParamInfo<RulesCase>& param) { return param.param.name; });
 
 TEST(SignalRules, TellsTheTimeSinceTheLanesLastLap) {
   SignalRules rules({1000 * kMs, 20, 2000 * kMs});
@@ -130,13 +138,15 @@ TEST(DeviceClock, PlacesEachStampNearestTheOneBefore) {
     std::vector<std::int64_t> expected;
   };
   const std::vector<Case> cases = {
-      {"wraps", {4294000000u, 4294967295u, 500000u, 500000u, 2147983647u, 3u},
+      {"wraps",
+       {4294000000u, 4294967295u, 500000u, 500000u, 2147983647u, 3u},
        {4294000000, 4294967295, range + 500000, range + 500000, range + 2147983647, 2 * range + 3}},
       // Lane 2 crossed 0.5 ms before lane 1 but its line came after: a step
       // back, not 71.6 minutes on.
       {"late line", {5000000u, 4999500u, 5200000u}, {5000000, 4999500, 5200000}},
       // The same around the wrap, both ways.
-      {"late line across the wrap", {4294967000u, 100u, 4294967200u, 300u},
+      {"late line across the wrap",
+       {4294967000u, 100u, 4294967200u, 300u},
        {4294967000, range + 100, 4294967200, range + 300}},
   };
   for (const Case& c : cases) {
@@ -155,11 +165,13 @@ TEST(DeviceClock, SpacesTheHoldOffOnTheDevicesTime) {
     Outcome expected;
   };
   const std::vector<std::pair<std::string, std::vector<Signal>>> cases = {
-      {"across the wrap",
-       {{2, 4294767295u, Outcome::Lap}, {2, 100000u, Outcome::HoldOff}, {2, 900000u, Outcome::Lap}}},
+      {"across the wrap", {{2, 4294767295u, Outcome::Lap}, {2, 100000u, Outcome::HoldOff}, {2, 900000u, Outcome::Lap}}},
       {"lane 2 a little earlier, its line after lane 1's",
-       {{1, 5000000u, Outcome::Lap}, {2, 4999500u, Outcome::Lap}, {1, 5200000u, Outcome::HoldOff},
-        {2, 5999600u, Outcome::Lap}, {1, 6000000u, Outcome::Lap}}},
+       {{1, 5000000u, Outcome::Lap},
+        {2, 4999500u, Outcome::Lap},
+        {1, 5200000u, Outcome::HoldOff},
+        {2, 5999600u, Outcome::Lap},
+        {1, 6000000u, Outcome::Lap}}},
   };
   for (const auto& [name, signals] : cases) {
     DeviceClock clock;
@@ -212,7 +224,7 @@ TEST(LineSplitter, EndsLinesAtLfAndCrLfWhateverThePieces) {
   splitter.Drop();  // the device went away in the middle of a line
   splitter.Feed("2\n", keep);
   const std::vector<std::string> expected = {
-      "1", "2 1234", "", "1", longest + "+", "2", "1" + std::string(LineSplitter::kLongestKept - 1, ' ') + "+",
+      "1",     "2 1234", "", "1", longest + "+", "2", "1" + std::string(LineSplitter::kLongestKept - 1, ' ') + "+",
       longest, "2"};
   EXPECT_EQ(lines, expected);
 }

@@ -85,13 +85,15 @@ TEST(TerminalGrid, FollowsEveryFrameAndNamesTheCellsThatChanged) {
     std::function<void()> change;
   };
   const Step steps[] = {
-      {"the first frame", [&] {
+      {"the first frame",
+       [&] {
          text(1, 1, 'A', 14);
          for (int x = 0; x < 16; ++x) pixel(x, 40, 12);
        }},
       {"nothing changed", [] {}},
       {"a pixel beside a lit one, in the same dot and colour", [&] { pixel(0, 41, 12); }},
-      {"the last pixel of a block's row and the first of the next block's", [&] {
+      {"the last pixel of a block's row and the first of the next block's",
+       [&] {
          pixel(7, 100, 9);
          pixel(8, 100, 9);
        }},
@@ -101,7 +103,8 @@ TEST(TerminalGrid, FollowsEveryFrameAndNamesTheCellsThatChanged) {
       {"only the text flag gone: the pixels show", [&] { frame->textWritten[0] = false; }},
       {"another character in a text cell", [&] { text(1, 1, 'Z', 14); }},
       {"another colour in a text cell", [&] { text(1, 1, 'Z', 2); }},
-      {"more pixels of another colour outvote the first", [&] {
+      {"more pixels of another colour outvote the first",
+       [&] {
          for (int x = 0; x < 8; ++x) pixel(x, 42, 3);
        }},
       {"the text screen", [&] { frame->mode = ScreenMode::Text; }},
@@ -136,14 +139,14 @@ TEST(TerminalColours, PcPaletteInAnsiOrder) {
     bool red, green, blue, bright;
   };
   const PcColour palette[16] = {
-      {"black", false, false, false, false},       {"blue", false, false, true, false},
-      {"green", false, true, false, false},        {"cyan", false, true, true, false},
-      {"red", true, false, false, false},          {"magenta", true, false, true, false},
-      {"brown", true, true, false, false},         {"light grey", true, true, true, false},
-      {"dark grey", false, false, false, true},    {"light blue", false, false, true, true},
-      {"light green", false, true, false, true},   {"light cyan", false, true, true, true},
-      {"light red", true, false, false, true},     {"light magenta", true, false, true, true},
-      {"yellow", true, true, false, true},         {"white", true, true, true, true},
+      {"black", false, false, false, false},     {"blue", false, false, true, false},
+      {"green", false, true, false, false},      {"cyan", false, true, true, false},
+      {"red", true, false, false, false},        {"magenta", true, false, true, false},
+      {"brown", true, true, false, false},       {"light grey", true, true, true, false},
+      {"dark grey", false, false, false, true},  {"light blue", false, false, true, true},
+      {"light green", false, true, false, true}, {"light cyan", false, true, true, true},
+      {"light red", true, false, false, true},   {"light magenta", true, false, true, true},
+      {"yellow", true, true, false, true},       {"white", true, true, true, true},
   };
   for (int pc = 0; pc < 16; ++pc) {
     const PcColour& c = palette[pc];
