@@ -101,7 +101,8 @@ double CheckedDecimal(const std::string& option, const std::string& typed, const
   const std::size_t point = number.find_first_of(".,");
   if (point != std::string::npos) number[point] = '.';
   const bool digits = std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const bool form = std::all_of(number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+  const bool form = std::all_of(number.begin(), number.end(),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
                     std::count(number.begin(), number.end(), '.') <= 1;
   double value = 0;
   if (!digits || !form || std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {

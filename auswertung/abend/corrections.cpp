@@ -85,10 +85,9 @@ class LaneCorrector {
   void TakeLap(const Correction& c) {
     const auto row = RowOfLap(laps_, *c.lap);
     if (!row) {
-      const std::string has = laps_.rows.empty()
-                                  ? "keine Runde"
-                                  : "die Runden " + CountText(laps_.rows.front().lap.value) + " bis " +
-                                        CountText(laps_.rows.back().lap.value);
+      const std::string has = laps_.rows.empty() ? "keine Runde"
+                                                 : "die Runden " + CountText(laps_.rows.front().lap.value) + " bis " +
+                                                       CountText(laps_.rows.back().lap.value);
       evening_.Fail(c.lapAt, "Runde " + std::to_string(*c.lap) + " gibt es nicht: " + out_.name + " hat in Rennen " +
                                  std::to_string(race_.number) + " " + has);
     }
@@ -146,8 +145,8 @@ class LaneCorrector {
 
   void Count() {
     const std::vector<CorrectedLap>& laps = out_.laps;
-    const std::optional<double> limit =
-        evening_.duration ? std::optional(*evening_.duration - out_.penaltySeconds) : std::nullopt;
+    const std::optional<double> limit = evening_.duration ? std::optional(*evening_.duration - out_.penaltySeconds)
+                                                          : std::nullopt;
     std::size_t counted = laps.size();
     if (limit) {
       counted = static_cast<std::size_t>(
@@ -248,9 +247,7 @@ std::optional<analysis::Lane> CorrectedRace::Winner() const {
   return a.raceTime < b.raceTime ? Lane::kOne : Lane::kTwo;
 }
 
-bool CorrectedRace::Corrected() const {
-  return !notes.empty() || !lanes[0].notes.empty() || !lanes[1].notes.empty();
-}
+bool CorrectedRace::Corrected() const { return !notes.empty() || !lanes[0].notes.empty() || !lanes[1].notes.empty(); }
 
 bool CorrectedRace::HoldsBestLap(analysis::Lane lane) const {
   const std::optional<double>& mine = Of(lane).bestLap;

@@ -19,9 +19,9 @@ struct CorrectedLap {
   std::uint64_t number = 0;  // after the corrections, from 1
   double time = 0;
   double split = 0;
-  std::uint64_t logLap = 0;  // the log's lap number of the row that ended it
-  bool estimated = false;    // one half of a lap split by `nachtragen`: never a best lap
-  bool joined = false;       // took in the time of struck laps before it
+  std::uint64_t logLap = 0;         // the log's lap number of the row that ended it
+  bool estimated = false;           // one half of a lap split by `nachtragen`: never a best lap
+  bool joined = false;              // took in the time of struck laps before it
   std::uint32_t doublePresses = 0;  // of those, rows under the minimum lap
 };
 
@@ -29,7 +29,7 @@ struct CorrectedLap {
 struct CorrectionNote {
   std::size_t race = 0;
   std::optional<analysis::Lane> lane;  // none: the whole race
-  std::string text;  // "Runde 5 gestrichen (Doppelzählung)"
+  std::string text;                    // "Runde 5 gestrichen (Doppelzählung)"
 };
 
 struct CorrectedLane {
@@ -60,7 +60,7 @@ struct CorrectedRace {
   std::vector<CorrectionNote> notes;  // those of the whole race
   analysis::Lane programWinner = analysis::Lane::kTwo;
   std::array<double, 2> loggedLaps{};  // the logs' last lap numbers
-  bool hadLaps = false;  // the logs hold a lap of either lane
+  bool hadLaps = false;                // the logs hold a lap of either lane
 
   const CorrectedLane& Of(analysis::Lane lane) const { return lanes[analysis::IndexOf(lane)]; }
   // Nobody for a draw: a disqualified lane loses; then more laps; equal

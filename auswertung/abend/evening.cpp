@@ -150,8 +150,8 @@ class Values {
     const std::string text = Text(node, at, key);
     const auto found = choices.find(text);
     if (found == choices.end()) {
-      evening_.Fail(at, std::string(key) + " " + Quoted(text) + " gibt es nicht (erlaubt: " +
-                            Listed(KeysOf(choices)) + ")");
+      evening_.Fail(at, std::string(key) + " " + Quoted(text) + " gibt es nicht (erlaubt: " + Listed(KeysOf(choices)) +
+                            ")");
     }
     return found->second;
   }
@@ -192,7 +192,8 @@ void ReadDrivers(const toml::node& node, FilePosition at, Evening& evening) {
     if (!entry.is_string()) evening.Fail(entryAt, "ein Name in „fahrer“ muss ein Text in Anführungszeichen sein");
     const std::string name = *entry.value<std::string>();
     if (name.empty()) evening.Fail(entryAt, "ein Name in „fahrer“ ist leer");
-    if (!Utf8ToCp437(name)) evening.Fail(entryAt, Quoted(name) + " hat Zeichen, die das Rennprogramm nicht schreiben kann");
+    if (!Utf8ToCp437(name))
+      evening.Fail(entryAt, Quoted(name) + " hat Zeichen, die das Rennprogramm nicht schreiben kann");
     const std::string key = FoldedName(name);
     if (std::find(folded.begin(), folded.end(), key) != folded.end()) {
       evening.Fail(entryAt, Quoted(name) + " steht zweimal in „fahrer“");
@@ -201,7 +202,8 @@ void ReadDrivers(const toml::node& node, FilePosition at, Evening& evening) {
     evening.drivers.push_back(name);
   }
   if (evening.drivers.size() < kMinDrivers || evening.drivers.size() > kMaxDrivers) {
-    evening.Fail(at, "„fahrer“ nennt " + std::to_string(evening.drivers.size()) + " Namen; ein Abend hat 2 bis 32 Fahrer");
+    evening.Fail(at,
+                 "„fahrer“ nennt " + std::to_string(evening.drivers.size()) + " Namen; ein Abend hat 2 bis 32 Fahrer");
   }
 }
 
@@ -298,9 +300,9 @@ void ReadCorrections(const toml::node& node, FilePosition at, Evening& evening) 
 }  // namespace
 
 EveningFileError::EveningFileError(const std::string& label, FilePosition at, const std::string& text)
-    : std::runtime_error(at.line == 0 ? label + ": " + text
-                                      : label + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                                            ": " + text) {}
+    : std::runtime_error(at.line == 0
+                             ? label + ": " + text
+                             : label + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text) {}
 
 void Evening::Fail(FilePosition at, const std::string& text) const { throw EveningFileError(label, at, text); }
 
@@ -330,13 +332,11 @@ Evening ParseEvening(std::string_view text, const std::string& label) {
     evening.duration = ParseDuration(values.Text(n, p, "dauer"));
     if (!evening.duration) evening.Fail(p, "„dauer“ erwartet Minuten und Sekunden wie \"3:00\"");
   });
-  reader.On("wertung", [&](const toml::node& n, FilePosition p) {
-    evening.scoring = values.Choice(n, p, "wertung", kScorings);
-  });
+  reader.On("wertung",
+            [&](const toml::node& n, FilePosition p) { evening.scoring = values.Choice(n, p, "wertung", kScorings); });
   reader.On("punkte", [&](const toml::node& n, FilePosition p) { ReadPoints(n, p, evening); });
-  reader.On("mindestrunde", [&](const toml::node& n, FilePosition p) {
-    evening.minimumLap = values.Seconds(n, p, "mindestrunde");
-  });
+  reader.On("mindestrunde",
+            [&](const toml::node& n, FilePosition p) { evening.minimumLap = values.Seconds(n, p, "mindestrunde"); });
   reader.On("korrektur", [&](const toml::node& n, FilePosition p) { ReadCorrections(n, p, evening); });
   reader.Read(root);
   if (!reader.Has("fahrer")) evening.Fail({}, "„fahrer“ fehlt: die Liste der Fahrer des Abends");

@@ -60,14 +60,14 @@ struct Correction {
   std::size_t race = 0;
   FilePosition raceAt;
   std::optional<analysis::Lane> lane;  // bahn
-  std::optional<std::string> name;  // UTF-8, as typed
+  std::optional<std::string> name;     // UTF-8, as typed
   FilePosition whoAt;
   std::optional<std::uint64_t> lap;  // runde: the log's lap number
   FilePosition lapAt;
   Action action = Action::kStreichen;
-  double seconds = 0;     // strafe sekunden
+  double seconds = 0;      // strafe sekunden
   std::uint64_t laps = 0;  // strafe runden
-  std::string reason;     // grund
+  std::string reason;      // grund
 };
 
 struct Evening {

@@ -61,7 +61,8 @@ void EveningBoard::Refresh() {
     Discard discard;
     std::ostream quiet(&discard);
     std::error_code error;
-    if (!std::filesystem::exists(paths_.lanes[0].path, error) && !std::filesystem::exists(paths_.lanes[1].path, error)) {
+    if (!std::filesystem::exists(paths_.lanes[0].path, error) &&
+        !std::filesystem::exists(paths_.lanes[1].path, error)) {
       reckoning_ = Reckon(evening, {}, {});
     } else {
       const LapLogs logs(paths_, quiet);

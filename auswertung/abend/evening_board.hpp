@@ -37,8 +37,8 @@ class EveningBoard {
   std::ostream& err_;
   Evening evening_;
   Reckoning reckoning_;
-  std::string stamp_;   // sizes and times of the files the reckoning was built from
-  std::string told_;    // the fault told last
+  std::string stamp_;  // sizes and times of the files the reckoning was built from
+  std::string told_;   // the fault told last
 };
 
 }  // namespace rundomat::auswertung::abend

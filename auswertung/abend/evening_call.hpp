@@ -26,8 +26,9 @@ EveningSource EveningBeside(const LogPaths& paths, const std::string& named);
 
 // `--abend DATEI`, checked as every option is; `help` says what the command
 // does with the file.
-inline CLI::Option* AddEveningOption(CLI::App& sub, std::string& named,
-                                     const std::string& help = "die Abenddatei (Vorgabe: rennabend.toml neben f1.rnd)") {
+inline CLI::Option* AddEveningOption(
+    CLI::App& sub, std::string& named,
+    const std::string& help = "die Abenddatei (Vorgabe: rennabend.toml neben f1.rnd)") {
   return AddTextOption(sub, "--abend", named, "DATEI", help, kFilePathAllowed);
 }
 

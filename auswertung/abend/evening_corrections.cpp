@@ -9,8 +9,9 @@
 namespace rundomat::auswertung::abend {
 
 void AddEveningChoice(CLI::App& sub, EveningChoice& choice) {
-  auto* file = AddEveningOption(
-      sub, choice.file, "die Korrekturen der Abenddatei DATEI (Vorgabe: rennabend.toml neben f1.rnd, wenn es sie gibt)");
+  auto* file =
+      AddEveningOption(sub, choice.file,
+                       "die Korrekturen der Abenddatei DATEI (Vorgabe: rennabend.toml neben f1.rnd, wenn es sie gibt)");
   sub.add_flag("--roh", choice.raw, "die Dateien, wie sie sind, ohne die Korrekturen des Abends")->excludes(file);
 }
 

@@ -29,8 +29,10 @@ std::string TomlString(const std::string& text) {
 
 std::string Padded(std::string line) {
   constexpr std::size_t kCommentColumn = 28;
-  if (line.size() < kCommentColumn) line.append(kCommentColumn - line.size(), ' ');
-  else line += ' ';
+  if (line.size() < kCommentColumn)
+    line.append(kCommentColumn - line.size(), ' ');
+  else
+    line += ' ';
   return line;
 }
 
@@ -46,15 +48,18 @@ std::string NewEveningText(const std::string& title, CalendarDate date, const st
   out += "# Der Clubabend: rundomat-auswertung plan, wertung und live lesen diese Datei.\n";
   out += "# Von Hand weiter zu pflegen; die Rundenprotokolle bleiben, wie sie sind.\n\n";
   out += "titel = " + TomlString(title) + "\n";
-  out += Padded(std::string("datum = ") + day) + "# die Rennen dieses Tages gehören zum Abend; ohne datum jedes Rennen\n";
+  out += Padded(std::string("datum = ") + day) +
+         "# die Rennen dieses Tages gehören zum Abend; ohne datum jedes Rennen\n";
   out += "fahrer = [" + names + "]\n";
   out += Padded("modus = " + TomlString(mode == Mode::kSpurwechsel ? "spurwechsel" : "jeder-gegen-jeden")) +
          "# \"jeder-gegen-jeden\": jedes Paar einmal; \"spurwechsel\": zweimal, mit getauschten Bahnen\n";
-  out += Padded("runden = " + std::to_string(lapTarget)) + "# das Rundenziel im Rennprogramm; 0: Rennen von Hand beendet\n";
+  out += Padded("runden = " + std::to_string(lapTarget)) +
+         "# das Rundenziel im Rennprogramm; 0: Rennen von Hand beendet\n";
   out += Padded("# dauer = \"3:00\"") + "# nur Runden in dieser Zeit zählen, dazu der Teil der laufenden Runde\n";
   out += Padded("wertung = \"punkte\"") + "# \"punkte\" nach Siegen; \"runden\": die Runden aller Rennen zusammen\n";
-  out += "punkte = { sieg = 2, niederlage = 0, unentschieden = 1, beste_runde = 0 }  # beste_runde: für die beste "
-         "Runde jedes Rennens\n";
+  out +=
+      "punkte = { sieg = 2, niederlage = 0, unentschieden = 1, beste_runde = 0 }  # beste_runde: für die beste "
+      "Runde jedes Rennens\n";
   out += Padded("# mindestrunde = 0.8") + "# eine kürzere Runde ist ein Doppeldruck und wird gestrichen\n\n";
   out += "# Korrekturen, je eine als [[korrektur]]. rennen: die Nummer aus \"liste\"; runde: die Runde, wie sie in\n";
   out += "# den Dateien steht (\"runden --roh\"). aktion: \"streichen\" (die Zeit geht an die nächste Runde),\n";

@@ -15,7 +15,9 @@ std::optional<std::size_t> DriverOf(const Evening& evening, const std::string& u
   return std::nullopt;
 }
 
-bool Holds(const HeatStatus& status) { return status.state == HeatState::kDriven || status.state == HeatState::kRunning; }
+bool Holds(const HeatStatus& status) {
+  return status.state == HeatState::kDriven || status.state == HeatState::kRunning;
+}
 
 std::string HeatText(const Evening& evening, const Heat& heat) {
   return "Lauf " + std::to_string(heat.number) + " (" + evening.drivers[heat.drivers[0]] + " gegen " +

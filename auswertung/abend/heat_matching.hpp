@@ -19,8 +19,8 @@ enum class HeatState { kOpen, kNext, kRunning, kDriven };
 
 struct HeatStatus {
   HeatState state = HeatState::kOpen;
-  std::size_t race = 0;  // the race number that drives or drove it
-  bool swapped = false;  // driven on the lanes the other way round
+  std::size_t race = 0;                   // the race number that drives or drove it
+  bool swapped = false;                   // driven on the lanes the other way round
   std::vector<std::size_t> invalidRaces;  // races of this heat that do not count
 };
 
@@ -36,13 +36,13 @@ struct RaceAssignment {
   RaceFate fate = RaceFate::kPractice;
   std::size_t heat = 0;  // 1-based; 0 for practice
   bool swapped = false;
-  std::size_t replaces = 0;  // the `ungueltig` race of the heat that this one drives again
+  std::size_t replaces = 0;              // the `ungueltig` race of the heat that this one drives again
   std::array<std::size_t, 2> drivers{};  // the drivers of the race's lanes 1 and 2 (not for practice)
-  std::string why;  // practice: why no heat, German
+  std::string why;                       // practice: why no heat, German
 };
 
 struct Matching {
-  std::vector<HeatStatus> heats;       // in plan order
+  std::vector<HeatStatus> heats;      // in plan order
   std::vector<RaceAssignment> races;  // the evening's races in log order
 };
 

@@ -46,15 +46,12 @@ std::vector<Pair> BalancedPairs(std::size_t n) {
     if (a != helper && b != helper) directed.push_back({a, b});
   }
   // Back into the order of the pairs, so the plan reads from the first driver on.
-  std::sort(directed.begin(), directed.end(), [](const Pair& x, const Pair& y) {
-    return std::minmax(x[0], x[1]) < std::minmax(y[0], y[1]);
-  });
+  std::sort(directed.begin(), directed.end(),
+            [](const Pair& x, const Pair& y) { return std::minmax(x[0], x[1]) < std::minmax(y[0], y[1]); });
   return directed;
 }
 
-bool Shares(const Pair& a, const Pair& b) {
-  return a[0] == b[0] || a[0] == b[1] || a[1] == b[0] || a[1] == b[1];
-}
+bool Shares(const Pair& a, const Pair& b) { return a[0] == b[0] || a[0] == b[1] || a[1] == b[0] || a[1] == b[1]; }
 
 // Puts the heats in an order: the next heat is one of drivers who have
 // driven least and waited longest; with enough drivers it must not share a
@@ -159,8 +156,7 @@ class HeatOrder {
 
 std::vector<Heat> PlanHeats(std::size_t drivers, Mode mode) {
   const std::vector<Pair> pairs = BalancedPairs(drivers);
-  HeatOrder first(drivers, 0, std::vector<std::size_t>(drivers, 0), std::vector<std::size_t>(drivers, 0),
-                  std::nullopt);
+  HeatOrder first(drivers, 0, std::vector<std::size_t>(drivers, 0), std::vector<std::size_t>(drivers, 0), std::nullopt);
   std::vector<Pair> order = first.Order(pairs);
   if (mode == Mode::kSpurwechsel) {
     std::vector<Pair> swapped;

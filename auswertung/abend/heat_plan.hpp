@@ -16,7 +16,7 @@
 namespace rundomat::auswertung::abend {
 
 struct Heat {
-  std::size_t number = 0;               // 1-based, in driving order
+  std::size_t number = 0;                // 1-based, in driving order
   std::array<std::size_t, 2> drivers{};  // indexes into the evening's drivers: lane 1, lane 2
 };
 

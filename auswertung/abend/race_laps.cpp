@@ -11,7 +11,7 @@ double RaceLaps::LoggedLaps(analysis::Lane lane) const {
 
 analysis::Lane RaceLaps::ProgramWinner() const {
   return LoggedLaps(analysis::Lane::kOne) > LoggedLaps(analysis::Lane::kTwo) ? analysis::Lane::kOne
-                                                                               : analysis::Lane::kTwo;
+                                                                             : analysis::Lane::kTwo;
 }
 
 RaceLaps LoadRace(const analysis::Race& race, const std::array<std::filesystem::path, 2>& files) {

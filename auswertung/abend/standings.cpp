@@ -28,7 +28,8 @@ class Ranking {
   std::vector<std::size_t> Order() {
     std::vector<std::size_t> order(rows_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Primary(a) > Primary(b) + kSameLaps; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return Primary(a) > Primary(b) + kSameLaps; });
     std::vector<std::size_t> out;
     for (std::size_t begin = 0; begin < order.size();) {
       std::size_t end = begin + 1;
@@ -48,9 +49,7 @@ class Ranking {
   }
 
  private:
-  double Primary(std::size_t i) const {
-    return evening_.scoring == Scoring::kPunkte ? rows_[i].points : rows_[i].laps;
-  }
+  double Primary(std::size_t i) const { return evening_.scoring == Scoring::kPunkte ? rows_[i].points : rows_[i].laps; }
   bool SamePrimary(std::size_t a, std::size_t b) const { return std::abs(Primary(a) - Primary(b)) <= kSameLaps; }
 
   void OrderTied(std::vector<std::size_t>& group) {

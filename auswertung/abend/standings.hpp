@@ -29,9 +29,9 @@ struct StandingRow {
 // A race whose winner for the standings is not the one the race program named.
 struct WinnerDifference {
   std::size_t race = 0;
-  std::optional<analysis::Lane> counted;  // nobody for a draw
+  std::optional<analysis::Lane> counted;        // nobody for a draw
   analysis::Lane named = analysis::Lane::kTwo;  // the race program's
-  bool sameLaps = false;  // the logs' laps were equal: the earlier finish decides
+  bool sameLaps = false;                        // the logs' laps were equal: the earlier finish decides
 };
 
 struct Standings {

@@ -52,9 +52,9 @@ struct CountedRace {
   std::size_t number = 0;
   std::optional<analysis::LocalDateTime> setUp;
   std::array<CountedLane, 2> lanes;
-  bool evening = false;  // one of the evening's, corrected
-  std::string remark;    // "abgebrochen", "Lauf 3, korrigiert", …
-  std::string result;    // "Anna gewinnt 20:18"
+  bool evening = false;                  // one of the evening's, corrected
+  std::string remark;                    // "abgebrochen", "Lauf 3, korrigiert", …
+  std::string result;                    // "Anna gewinnt 20:18"
   std::vector<std::string> corrections;  // of the whole race
 
   const CountedLane& Of(analysis::Lane lane) const { return lanes[analysis::IndexOf(lane)]; }

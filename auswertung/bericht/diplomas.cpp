@@ -66,8 +66,8 @@ void DrawHouseDiploma(PdfPages& pages, const Diploma& d) {
 
 void DrawTemplate(PdfPages& pages, const std::string& svg) {
   GError* error = nullptr;
-  RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), static_cast<gsize>(svg.size()), &error);
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                                 static_cast<gsize>(svg.size()), &error);
   if (!handle) {
     const std::string why = error ? error->message : "unbekannter Fehler";
     if (error) g_error_free(error);

@@ -14,13 +14,13 @@
 namespace rundomat::auswertung {
 
 struct Diploma {
-  std::string place;     // "1."
+  std::string place;  // "1."
   std::string name;
-  std::string title;     // the evening's
-  std::string date;      // "28.12.2026"
-  std::string result;    // "10 Punkte", "58,43 Runden"
-  std::string races;     // "6 Rennen, 5 Siege"
-  std::string bestLap;   // "9.208 s", "–"
+  std::string title;    // the evening's
+  std::string date;     // "28.12.2026"
+  std::string result;   // "10 Punkte", "58,43 Runden"
+  std::string races;    // "6 Rennen, 5 Siege"
+  std::string bestLap;  // "9.208 s", "–"
 };
 
 std::vector<Diploma> DiplomasOf(const abend::Evening& evening, const abend::Reckoning& reckoning);

@@ -110,9 +110,11 @@ std::string MarkupEscaped(const std::string& text) {
 }
 
 std::string HtmlReport(const ReportDocument& doc) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
-                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                    "<title>" + MarkupEscaped(doc.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" +
+      MarkupEscaped(doc.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   int charts = 0;
   bool open = false;  // a <section class="page"> begun at a page break
   for (const ReportBlock& block : doc.blocks) {

@@ -101,8 +101,8 @@ void PdfPages::Finish() {
   cairo_surface_finish(surface_);
   if (!file_) return;
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw FileFault("Die Datei " + target_.string() + " kann nicht gezeichnet werden: " +
-                    cairo_status_to_string(status));
+    throw FileFault("Die Datei " + target_.string() +
+                    " kann nicht gezeichnet werden: " + cairo_status_to_string(status));
   }
   if (writeFailed_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS || !file_->Commit()) {
     throw FileFault(CannotWrite(target_));

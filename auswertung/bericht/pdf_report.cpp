@@ -64,8 +64,8 @@ class Layouter {
     cairo_stroke(cr);
     const std::string left = doc_.footer.empty() ? doc_.title : doc_.title + " · " + doc_.footer;
     pages_.Text(left, kFooter, kMarginSide, kFooterBaseline, kContentWidth * 0.7);
-    const std::string right =
-        "Seite " + std::to_string(page_) + (totalPages_ > 0 ? " von " + std::to_string(totalPages_) : "");
+    const std::string right = "Seite " + std::to_string(page_) +
+                              (totalPages_ > 0 ? " von " + std::to_string(totalPages_) : "");
     PangoLayout* layout = pages_.Layout(right, kFooter);
     pages_.Draw(layout, kA4Short - kMarginSide - PdfPages::Width(layout), kFooterBaseline, kFooter.grey);
   }
@@ -150,7 +150,8 @@ class Layouter {
     }
     for (const auto& row : t.rows) {
       for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-        widths[c] = std::max(widths[c], PdfPages::Width(pages_.Layout(row[c].text, row[c].strong ? kCellStrong : kCell)));
+        widths[c] = std::max(widths[c],
+                             PdfPages::Width(pages_.Layout(row[c].text, row[c].strong ? kCellStrong : kCell)));
       }
     }
     for (double& w : widths) w += 2 * kCellPadding;
@@ -160,8 +161,10 @@ class Layouter {
     double numbers = 0;
     std::vector<double> text;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-      if (t.right[c]) numbers += widths[c];
-      else text.push_back(widths[c]);
+      if (t.right[c])
+        numbers += widths[c];
+      else
+        text.push_back(widths[c]);
     }
     const double room = kContentWidth - numbers;
     std::sort(text.begin(), text.end());
@@ -182,8 +185,8 @@ class Layouter {
     return widths;
   }
 
-  void Row(const ReportTable& t, const std::vector<ReportCell>& cells, const std::vector<double>& widths,
-           double height, bool header, bool shaded) {
+  void Row(const ReportTable& t, const std::vector<ReportCell>& cells, const std::vector<double>& widths, double height,
+           bool header, bool shaded) {
     cairo_t* cr = pages_.Cr();
     const double width = std::accumulate(widths.begin(), widths.end(), 0.0);
     if (shaded) {

@@ -10,8 +10,9 @@ void AddCountedRacesChoice(CLI::App& sub, CountedRacesChoice& choice) {
   abend::AddEveningChoice(sub, choice.evening);
 }
 
-int WithCountedRaces(const Invocation& call, const CountedRacesChoice& choice, const std::string& file,
-                     const std::function<void(const abend::EveningCorrections&, const std::vector<CountedRace>&)>& write) {
+int WithCountedRaces(
+    const Invocation& call, const CountedRacesChoice& choice, const std::string& file,
+    const std::function<void(const abend::EveningCorrections&, const std::vector<CountedRace>&)>& write) {
   RefuseLogAsOutput("-o", file, call.paths);
   return abend::WithCorrectedLogs(call, choice.minimumLap, choice.evening,
                                   [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {

@@ -26,7 +26,8 @@ void AddCountedRacesChoice(CLI::App& sub, CountedRacesChoice& choice);
 
 // Refuses a `file` that is one of the logs, then reads the corrected logs and
 // hands `write` the races counted; returns the status.
-int WithCountedRaces(const Invocation& call, const CountedRacesChoice& choice, const std::string& file,
-                     const std::function<void(const abend::EveningCorrections&, const std::vector<CountedRace>&)>& write);
+int WithCountedRaces(
+    const Invocation& call, const CountedRacesChoice& choice, const std::string& file,
+    const std::function<void(const abend::EveningCorrections&, const std::vector<CountedRace>&)>& write);
 
 }  // namespace rundomat::auswertung

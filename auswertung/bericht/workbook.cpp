@@ -57,8 +57,8 @@ class Sheet {
   void Count(std::size_t column, double value) { Number(column, value); }
   void Date(std::size_t column, const std::optional<analysis::LocalDateTime>& value) {
     if (!value) return;
-    lxw_datetime date{value->year, value->month, value->day, value->hour, value->minute,
-                      static_cast<double>(value->second)};
+    lxw_datetime date{value->year, value->month,  value->day,
+                      value->hour, value->minute, static_cast<double>(value->second)};
     Check(worksheet_write_datetime(sheet_, Row(), Column(column), &date, formats_.date));
     Fit(column, 19);
   }

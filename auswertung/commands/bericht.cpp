@@ -44,8 +44,9 @@ void WriteBericht(const BerichtOptions& options, const ReportDocument& document)
 CommandRun SetUpBericht(CLI::App& sub) {
   auto options = std::make_shared<BerichtOptions>();
   constexpr const char* kReportFiles = "eine Datei auf .pdf oder .html";
-  AddCheckedOption(sub, "-o,--ausgabe", "DATEI", "schreibt den Bericht nach DATEI (.pdf: A4 zum Drucken, .html: eine Seite)",
-                   kReportFiles, [options](const std::string& option, const std::string& file) {
+  AddCheckedOption(sub, "-o,--ausgabe", "DATEI",
+                   "schreibt den Bericht nach DATEI (.pdf: A4 zum Drucken, .html: eine Seite)", kReportFiles,
+                   [options](const std::string& option, const std::string& file) {
                      const auto format = FormatOf(file);
                      if (!format) ThrowWrongValue(option, file, "unbekannte Dateiart", kReportFiles);
                      options->file = file;

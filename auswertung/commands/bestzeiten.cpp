@@ -23,9 +23,9 @@ struct BestzeitenOptions {
        abend::AddEveningChoice(sub, options->evening);
        return [options](const Invocation& call) {
          return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
-                                          [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                            WriteBestzeiten(logs, corrections, call.out);
-                                          });
+                                         [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                           WriteBestzeiten(logs, corrections, call.out);
+                                         });
        };
      }});
 

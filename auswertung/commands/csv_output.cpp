@@ -16,7 +16,8 @@ std::string DateField(const std::optional<analysis::LocalDateTime>& setUp) { ret
 void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections, const ExportOptions& options,
                CsvWriter& csv) {
   const bool marked = options.minimumLap > 0;
-  std::vector<Cell> heading = {"rennen", "datum", "bahn", "name", "runde", "rundenzeit", "zwischenzeit", "uebersprungen"};
+  std::vector<Cell> heading = {"rennen", "datum",      "bahn",         "name",
+                               "runde",  "rundenzeit", "zwischenzeit", "uebersprungen"};
   if (marked) heading.emplace_back("doppeldruecke");
   if (corrections.Active()) heading.emplace_back("korrigiert");
   csv.Row(heading);
@@ -24,9 +25,14 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
   logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
     const std::string skipped = std::to_string(race.SkippedLines());
     abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
-      fields = {std::to_string(lap.race),     DateField(lap.setUp),         std::to_string(analysis::NumberOf(lap.lane)),
-                Cell(lap.name, true),         CountText(lap.row.lap.value), csv.Time(lap.row.lapTime.value),
-                csv.Time(lap.row.split.value), skipped};
+      fields = {std::to_string(lap.race),
+                DateField(lap.setUp),
+                std::to_string(analysis::NumberOf(lap.lane)),
+                Cell(lap.name, true),
+                CountText(lap.row.lap.value),
+                csv.Time(lap.row.lapTime.value),
+                csv.Time(lap.row.split.value),
+                skipped};
       if (marked) fields.emplace_back(std::to_string(lap.joinedPresses));
       if (corrections.Active()) fields.emplace_back(YesNo(lap.korrigiert));
       csv.Row(fields);

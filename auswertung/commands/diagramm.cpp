@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 
 #include "analysis/log_file.hpp"
 #include "auswertung/abend/evening_corrections.hpp"
@@ -83,14 +83,16 @@ chart::LapSeries CorrectedSeries(const abend::CorrectedLane& corrected, const an
   return series;
 }
 
-chart::RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const analysis::Race& race) {
+chart::RaceChartData RaceChart(const LapLogs& logs, const abend::EveningCorrections& corrections,
+                               const analysis::Race& race) {
   chart::RaceChartData data;
   std::string names;
   const abend::CorrectedRace* corrected = corrections.Of(race.number);
   for (const analysis::Lane lane : analysis::kLanes) {
     const analysis::LapTable* table = race.Table(lane);
     if (!table) continue;
-    data.series.push_back(corrected ? CorrectedSeries(corrected->Of(lane), *table, lane) : LaneSeries(logs, race, lane));
+    data.series.push_back(corrected ? CorrectedSeries(corrected->Of(lane), *table, lane)
+                                    : LaneSeries(logs, race, lane));
     names += (names.empty() ? "" : " gegen ") + data.series.back().name;
   }
   data.title = "Rennen " + std::to_string(race.number) + ": " + names;
@@ -122,7 +124,8 @@ std::string NamesInLogs(const LapLogs& logs) {
 
 // Each table under the name as typed, in any letter case, in both lanes,
 // oldest race first; the chart is titled with the name as the log has it.
-chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& corrections, const std::string& typed) {
+chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrections& corrections,
+                               const std::string& typed) {
   chart::NameChartData data;
   std::string name;
   std::optional<analysis::LocalDateTime> first, last;
@@ -135,7 +138,7 @@ chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrecti
       const auto setUp = race.SetUp();
       // The number to look the race up with `runden --rennen N`, and its date.
       data.races.push_back({std::to_string(race.number) + "\n" + (setUp ? ShortDate(*setUp) : "–"),
-                             record.lanes[lane]->bestLap, record.lanes[lane]->meanLap});
+                            record.lanes[lane]->bestLap, record.lanes[lane]->meanLap});
       if (setUp && !first) first = setUp;
       if (setUp) last = setUp;
     }
@@ -145,8 +148,8 @@ chart::NameChartData NameChart(const LapLogs& logs, const abend::EveningCorrecti
   data.dateText = std::to_string(data.races.size()) + " Rennen";
   if (first) {
     data.dateText += first->year == last->year && first->month == last->month && first->day == last->day
-                          ? " am " + DateOnly(*first)
-                          : " vom " + DateOnly(*first) + " bis " + DateOnly(*last);
+                         ? " am " + DateOnly(*first)
+                         : " vom " + DateOnly(*first) + " bis " + DateOnly(*last);
   }
   return data;
 }
@@ -181,8 +184,8 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
                    })
       ->required();
   AddRaceOption(sub, options->race, "das Rennen mit der Nummer N (Vorgabe: das letzte)");
-  AddTextOption(sub, "--name", options->name, "NAME", "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)",
-                "ein Name aus den Dateien");
+  AddTextOption(sub, "--name", options->name, "NAME",
+                "beste und mittlere Runde von NAME in jedem Rennen (ohne --rennen)", "ein Name aus den Dateien");
   const auto side = [](int min) {
     return NumberRange{static_cast<std::uint64_t>(min), chart::kMaxChartSide,
                        std::to_string(min) + " bis " + std::to_string(chart::kMaxChartSide)};
@@ -201,9 +204,9 @@ CommandRun SetUpDiagramm(CLI::App& sub) {
     }
     RefuseLogAsOutput("-o", options->file, call.paths);
     return abend::RunOnCorrectedLogs(call, options->minimumLap, options->evening,
-                                      [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                        return RunDiagramm(*options, call, logs, corrections);
-                                      });
+                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                       return RunDiagramm(*options, call, logs, corrections);
+                                     });
   };
 }
 

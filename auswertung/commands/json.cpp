@@ -21,9 +21,9 @@ CommandRun SetUpJson(CLI::App& sub) {
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
     return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
-                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                       WriteJson(logs, corrections, *options, call.out);
-                                     });
+                                    [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                      WriteJson(logs, corrections, *options, call.out);
+                                    });
   };
 }
 

@@ -45,10 +45,14 @@ void WriteLaps(const LapLogs& logs, const abend::EveningCorrections& corrections
   logs.ForEachCovered(options.race, [&](const analysis::Race& race) {
     abend::ForEachLap(logs, corrections, race, [&](const LapRecord& lap) {
       if (recordOf != std::pair{lap.race, lap.lane}) {
-        record = {{"rennen", lap.race}, {"datum", DateValue(lap.setUp)},
-                  {"bahn", analysis::NumberOf(lap.lane)}, {"name", lap.name},
-                  {"runde", 0},         {"rundenzeit", 0.0},
-                  {"zwischenzeit", 0.0}, {"uebersprungen", race.SkippedLines()}};
+        record = {{"rennen", lap.race},
+                  {"datum", DateValue(lap.setUp)},
+                  {"bahn", analysis::NumberOf(lap.lane)},
+                  {"name", lap.name},
+                  {"runde", 0},
+                  {"rundenzeit", 0.0},
+                  {"zwischenzeit", 0.0},
+                  {"uebersprungen", race.SkippedLines()}};
         if (options.minimumLap > 0) record["doppeldruecke"] = 0;
         if (corrections.Active()) record["korrigiert"] = false;
         recordOf = std::pair{lap.race, lap.lane};
@@ -74,18 +78,18 @@ void WriteRaces(const LapLogs& logs, const abend::EveningCorrections& correction
       const auto& lane = record.lanes[analysis::IndexOf(number)];
       // The statistics over the counted laps, "statistik_runden" of them.
       const analysis::LapStatistics s = counted.Of(number).Statistics();
-      entry["bahn" + std::to_string(analysis::NumberOf(number))] = lane
-                                                  ? json{{"name", lane->name},
-                                                         {"runden", JsonCount<json>(lane->laps)},
-                                                         {"beste", JsonSeconds<json>(lane->bestLap)},
-                                                         {"mittel", JsonSeconds<json>(lane->meanLap)},
-                                                         {"median", JsonSeconds<json>(s.median)},
-                                                         {"streuung", JsonSeconds<json>(s.spread)},
-                                                         {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
-                                                         {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
-                                                         {"statistik_runden", s.laps},
-                                                         {"abgebrochen", lane->abgebrochen}}
-                                                  : json(nullptr);
+      entry["bahn" + std::to_string(analysis::NumberOf(number))] =
+          lane ? json{{"name", lane->name},
+                      {"runden", JsonCount<json>(lane->laps)},
+                      {"beste", JsonSeconds<json>(lane->bestLap)},
+                      {"mittel", JsonSeconds<json>(lane->meanLap)},
+                      {"median", JsonSeconds<json>(s.median)},
+                      {"streuung", JsonSeconds<json>(s.spread)},
+                      {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
+                      {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
+                      {"statistik_runden", s.laps},
+                      {"abgebrochen", lane->abgebrochen}}
+               : json(nullptr);
     }
     entry["vorn"] = record.leader ? json(analysis::NumberOf(*record.leader)) : json(nullptr);
     entry["abgebrochen"] = record.abgebrochen;

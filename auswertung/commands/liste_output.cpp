@@ -32,7 +32,8 @@ std::vector<std::string> Cells(const abend::EveningCorrections& corrections, con
     cells.push_back("–");
   } else {
     const auto& leader = record.lanes[analysis::IndexOf(*record.leader)];
-    cells.push_back(leader ? Shortened(leader->name, kNameWidth) : "Bahn " + std::to_string(analysis::NumberOf(*record.leader)));
+    cells.push_back(leader ? Shortened(leader->name, kNameWidth)
+                           : "Bahn " + std::to_string(analysis::NumberOf(*record.leader)));
   }
   std::string remarks = RaceRemarks(record.abgebrochen, record.skippedLines, record.doublePresses);
   const std::string evening = abend::EveningRemark(corrections, race.number);

@@ -31,7 +31,8 @@ CommandRun SetUpLive(CLI::App& sub) {
                      std::error_code error;
                      const auto status = std::filesystem::status(folder, error);
                      if (!std::filesystem::exists(status)) ThrowWrongValue(option, folder, "gibt es nicht", kFolder);
-                     if (!std::filesystem::is_directory(status)) ThrowWrongValue(option, folder, "ist kein Ordner", kFolder);
+                     if (!std::filesystem::is_directory(status))
+                       ThrowWrongValue(option, folder, "ist kein Ordner", kFolder);
                      *callsFolder = folder;
                    });
   auto lapTarget = std::make_shared<std::uint64_t>(0);

@@ -83,11 +83,13 @@ void WriteNew(const abend::EveningSource& target, const std::string& text) {
   const int linked = written ? link(name.c_str(), target.path.c_str()) : -1;
   const int linkError = errno;
   unlink(name.c_str());
-  if (!written) throw FileFault(target.label + ": lässt sich nicht schreiben (" + analysis::SystemErrorText(writeError) + ")");
+  if (!written)
+    throw FileFault(target.label + ": lässt sich nicht schreiben (" + analysis::SystemErrorText(writeError) + ")");
   if (linked != 0 && linkError == EEXIST) {
     throw FileFault(target.label + " gibt es schon; neu überschreibt keine Abenddatei");
   }
-  if (linked != 0) throw FileFault(target.label + ": lässt sich nicht anlegen (" + analysis::SystemErrorText(linkError) + ")");
+  if (linked != 0)
+    throw FileFault(target.label + ": lässt sich nicht anlegen (" + analysis::SystemErrorText(linkError) + ")");
 }
 
 int RunNeu(const NeuOptions& options, const Invocation& call) {

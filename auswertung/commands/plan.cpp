@@ -21,8 +21,8 @@ void PrintPlan(const abend::Evening& evening, const abend::Reckoning& reckoning,
     width = std::max(width, TextWidth(heats.back()));
   }
   for (std::size_t i = 0; i < heats.size(); ++i) {
-    out << heats[i] << std::string(width - TextWidth(heats[i]) + 2, ' ')
-        << abend::HeatStateText(evening, reckoning, i) << '\n';
+    out << heats[i] << std::string(width - TextWidth(heats[i]) + 2, ' ') << abend::HeatStateText(evening, reckoning, i)
+        << '\n';
   }
   if (reckoning.matching.races.empty()) return;
   out << "\nRennen des Abends:\n";

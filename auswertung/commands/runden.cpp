@@ -23,14 +23,14 @@ CommandRun SetUpRunden(CLI::App& sub) {
   abend::AddEveningChoice(sub, options->evening);
   return [options](const Invocation& call) {
     return abend::WithCorrectedLogs(call, options->minimumLap, options->evening,
-                                     [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
-                                       const auto selected = logs.Select(options->race);
-                                       if (!selected) {
-                                         call.out << "Keine Rennen in den Dateien.\n";
-                                         return;
-                                       }
-                                       WriteRunden(logs, corrections, selected->race, options->minimumLap, call.out);
-                                     });
+                                    [&](const LapLogs& logs, const abend::EveningCorrections& corrections) {
+                                      const auto selected = logs.Select(options->race);
+                                      if (!selected) {
+                                        call.out << "Keine Rennen in den Dateien.\n";
+                                        return;
+                                      }
+                                      WriteRunden(logs, corrections, selected->race, options->minimumLap, call.out);
+                                    });
   };
 }
 

@@ -46,7 +46,8 @@ CommandRun SetUpUrkunden(CLI::App& sub) {
   auto options = std::make_shared<UrkundenOptions>();
   AddCheckedOption(sub, "-o,--ausgabe", "DATEI", "schreibt die Urkunden nach DATEI (.pdf)", "eine Datei auf .pdf",
                    [options](const std::string& option, const std::string& file) {
-                     if (!EndsWith(file, ".pdf")) ThrowWrongValue(option, file, "unbekannte Dateiart", "eine Datei auf .pdf");
+                     if (!EndsWith(file, ".pdf"))
+                       ThrowWrongValue(option, file, "unbekannte Dateiart", "eine Datei auf .pdf");
                      options->file = file;
                    })
       ->required();
@@ -54,7 +55,8 @@ CommandRun SetUpUrkunden(CLI::App& sub) {
                    "eine eigene Seite als SVG mit den Feldern {platz}, {name}, {titel}, {datum}, {ergebnis}, {rennen}, "
                    "{beste_runde}",
                    "eine Datei auf .svg", [options](const std::string& option, const std::string& file) {
-                     if (!EndsWith(file, ".svg")) ThrowWrongValue(option, file, "unbekannte Dateiart", "eine Datei auf .svg");
+                     if (!EndsWith(file, ".svg"))
+                       ThrowWrongValue(option, file, "unbekannte Dateiart", "eine Datei auf .svg");
                      options->svgTemplate = file;
                    });
   abend::AddEveningOption(sub, options->named);

@@ -135,10 +135,12 @@ void PrintJson(const abend::Reckoning& reckoning, std::ostream& out) {
                     {"streuung", JsonSeconds<json>(s.spread)},
                     {"beste_drei_am_stueck", JsonSeconds<json>(s.bestThreeInARow)},
                     {"schnitt_drei_beste", JsonSeconds<json>(s.meanOfThreeBest)},
-                    {"bahn1", {{"beste", JsonSeconds<json>(d ? d->lanes[0].best : std::nullopt)},
-                               {"mittel", JsonSeconds<json>(d ? d->lanes[0].Mean() : std::nullopt)}}},
-                    {"bahn2", {{"beste", JsonSeconds<json>(d ? d->lanes[1].best : std::nullopt)},
-                               {"mittel", JsonSeconds<json>(d ? d->lanes[1].Mean() : std::nullopt)}}},
+                    {"bahn1",
+                     {{"beste", JsonSeconds<json>(d ? d->lanes[0].best : std::nullopt)},
+                      {"mittel", JsonSeconds<json>(d ? d->lanes[0].Mean() : std::nullopt)}}},
+                    {"bahn2",
+                     {{"beste", JsonSeconds<json>(d ? d->lanes[1].best : std::nullopt)},
+                      {"mittel", JsonSeconds<json>(d ? d->lanes[1].Mean() : std::nullopt)}}},
                     {"korrekturen", notes}});
   }
   out << rows.dump(2) << '\n';

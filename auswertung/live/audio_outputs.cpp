@@ -122,14 +122,15 @@ std::optional<std::string> UnwritableFolder(const std::filesystem::path& folder)
 // in the same folder keeps the first one's files and index.
 class WaveFilesOutput final : public AudioOutput {
  public:
-  explicit WaveFilesOutput(std::filesystem::path folder) : folder_(std::move(folder)), count_(LastCallNumber(folder_)) {}
+  explicit WaveFilesOutput(std::filesystem::path folder)
+      : folder_(std::move(folder)), count_(LastCallNumber(folder_)) {}
   void Play(const Utterance& utterance) override {
     std::array<char, 16> name{};
     std::snprintf(name.data(), name.size(), "%04d.wav", ++count_);
     WriteWave(folder_ / name.data(), utterance);
     if (utterance.sampleRate > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(
-          static_cast<long long>(utterance.samples.size()) * 1'000'000 / utterance.sampleRate));
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(utterance.samples.size()) *
+                                                            1'000'000 / utterance.sampleRate));
     }
     std::ofstream index(folder_ / "ansagen.txt", std::ios::app);
     index << name.data() << '\t' << utterance.text << '\n';

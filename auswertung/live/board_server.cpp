@@ -102,8 +102,8 @@ void AddHeaders(MHD_Response* response, const char* type, Headers headers) {
 
 MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string_view body, const char* type,
                   Headers headers = {}) {
-  MHD_Response* response =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  MHD_Response* response = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                           MHD_RESPMEM_MUST_COPY);
   if (response == nullptr) return MHD_NO;
   AddHeaders(response, type, headers);
   const MHD_Result queued = MHD_queue_response(connection, status, response);
@@ -167,8 +167,7 @@ class BoardServer::Loop {
     Clock::time_point lastMessage;
   };
 
-  static void OnConnection(void* loop, MHD_Connection* connection, void** context,
-                           MHD_ConnectionNotificationCode code);
+  static void OnConnection(void* loop, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code);
   static void* OnTarget(void* loop, const char* target, MHD_Connection* connection);
   static MHD_Result OnRequest(void* loop, MHD_Connection* connection, const char* url, const char* method,
                               const char* version, const char* body, std::size_t* bodySize, void** request);
@@ -241,8 +240,7 @@ std::error_code BoardServer::Loop::Bind(const std::string& address, int port) {
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
   port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  const auto stallSeconds = std::max<long long>(
-      1, std::chrono::ceil<std::chrono::seconds>(limits_.writeStall).count());
+  const auto stallSeconds = std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(limits_.writeStall).count());
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (bound.ss_family == AF_INET6 ? MHD_USE_IPv6 : 0);
   // An option and its values to a line, as the library pairs them.
   // clang-format off
@@ -297,7 +295,8 @@ int BoardServer::Loop::PollTimeout(Clock::time_point now) const {
   int timeout = -1;
   const auto sooner = [&](int milliseconds) { timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds); };
   MHD_UNSIGNED_LONG_LONG library = 0;
-  if (MHD_get_timeout(daemon_, &library) == MHD_YES) sooner(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(library, 60'000)));
+  if (MHD_get_timeout(daemon_, &library) == MHD_YES)
+    sooner(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(library, 60'000)));
   for (const Connection* connection : reading_) sooner(MillisecondsUntil(connection->headDeadline, now));
   for (const auto& stream : streams_) {
     if (stream->suspended) sooner(MillisecondsUntil(stream->lastMessage + limits_.heartbeat, now));
@@ -385,8 +384,8 @@ MHD_Result BoardServer::Loop::Route(MHD_Connection* connection, std::string_view
                   {{MHD_HTTP_HEADER_ALLOW, kAllowed.data()}});
   }
   if (url == "/") {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(page_.size(), const_cast<char*>(page_.data()), MHD_RESPMEM_PERSISTENT);
+    MHD_Response* response = MHD_create_response_from_buffer(page_.size(), const_cast<char*>(page_.data()),
+                                                             MHD_RESPMEM_PERSISTENT);
     if (response == nullptr) return MHD_NO;
     // Nothing from elsewhere: the page runs only its own script and styles.
     AddHeaders(response, "text/html; charset=utf-8",
@@ -398,7 +397,8 @@ MHD_Result BoardServer::Loop::Route(MHD_Connection* connection, std::string_view
     return queued;
   }
   if (url == "/stand.json") return Answer(connection, MHD_HTTP_OK, *hub_.Current(), "application/json");
-  if (url == "/ereignisse") return head ? Answer(connection, MHD_HTTP_OK, "", "text/event-stream") : OpenStream(connection);
+  if (url == "/ereignisse")
+    return head ? Answer(connection, MHD_HTTP_OK, "", "text/event-stream") : OpenStream(connection);
   return Refuse(connection, MHD_HTTP_NOT_FOUND, "Nicht gefunden.\n");
 }
 
@@ -453,11 +453,8 @@ ssize_t BoardServer::Loop::Feed(Stream& stream, char* buffer, std::size_t room) 
       stream.pending = "retry: 1000\n\n";
     } else {
       switch (stream.place->Next(state)) {
-        case EventHub::Subscription::Outcome::kClosed:
-          return MHD_CONTENT_READER_END_OF_STREAM;
-        case EventHub::Subscription::Outcome::kNews:
-          stream.pending = EventMessage(*state);
-          break;
+        case EventHub::Subscription::Outcome::kClosed: return MHD_CONTENT_READER_END_OF_STREAM;
+        case EventHub::Subscription::Outcome::kNews: stream.pending = EventMessage(*state); break;
         case EventHub::Subscription::Outcome::kQuiet:
           if (now >= stream.lastMessage + limits_.heartbeat) stream.pending = ":\n\n";
           break;

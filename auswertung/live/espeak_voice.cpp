@@ -13,7 +13,8 @@ std::string StatusText(espeak_ng_STATUS status) {
 
 int CollectSamples(short* samples, int count, espeak_EVENT* events) {
   auto* utterance = static_cast<Utterance*>(events->user_data);
-  if (utterance != nullptr && samples != nullptr) utterance->samples.insert(utterance->samples.end(), samples, samples + count);
+  if (utterance != nullptr && samples != nullptr)
+    utterance->samples.insert(utterance->samples.end(), samples, samples + count);
   return 0;
 }
 

@@ -2,9 +2,7 @@
 
 namespace rundomat::auswertung::live {
 
-EventHub::EventHub() : shared_(std::make_shared<Shared>()) {
-  shared_->state = std::make_shared<const std::string>();
-}
+EventHub::EventHub() : shared_(std::make_shared<Shared>()) { shared_->state = std::make_shared<const std::string>(); }
 
 void EventHub::Publish(std::string state) {
   auto next = std::make_shared<const std::string>(std::move(state));

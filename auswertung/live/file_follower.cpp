@@ -16,8 +16,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kHeadBytes = 256;
 
 // Every change of a file in a folder, and files coming and going.
-constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
-                                        IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                        IN_MOVED_TO | IN_ATTRIB;
 
 std::string ReadAt(int fd, off_t offset, std::size_t length) {
   std::string bytes(length, '\0');
@@ -76,9 +76,7 @@ void FileFollower::Close(Tail& tail) {
   tail.head.clear();
 }
 
-bool FileFollower::HeadChanged(const Tail& tail) const {
-  return ReadAt(tail.fd, 0, tail.head.size()) != tail.head;
-}
+bool FileFollower::HeadChanged(const Tail& tail) const { return ReadAt(tail.fd, 0, tail.head.size()) != tail.head; }
 
 // Whether the unfinished line's bytes are no longer those read: cut off, or
 // rewritten in place (another tool's Ctrl-Z at the end overwritten by the race
@@ -110,7 +108,8 @@ bool FileFollower::OpenCurrentFile(analysis::Lane lane, Tail& tail, const Follow
     } else if (!exists) {
       Tell(lane, tail, sink, Unreadable{Unreadable::Kind::kOpenFailed, statError});
     } else {
-      Tell(lane, tail, sink, Unreadable{S_ISDIR(named.st_mode) ? Unreadable::Kind::kFolder : Unreadable::Kind::kSpecialFile});
+      Tell(lane, tail, sink,
+           Unreadable{S_ISDIR(named.st_mode) ? Unreadable::Kind::kFolder : Unreadable::Kind::kSpecialFile});
     }
     return false;
   }
@@ -159,7 +158,8 @@ void FileFollower::ReadNewLines(analysis::Lane lane, Tail& tail, const FollowerS
     tail.lines.Feed(chunk, handOn);
   }
 
-  const std::size_t headLength = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, tail.lines.CompleteUpTo()));
+  const std::size_t headLength = static_cast<std::size_t>(
+      std::min<std::uint64_t>(kHeadBytes, tail.lines.CompleteUpTo()));
   if (tail.head.size() < headLength) tail.head = ReadAt(tail.fd, 0, headLength);
 }
 

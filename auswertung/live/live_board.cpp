@@ -10,8 +10,8 @@
 
 #include <array>
 #include <cerrno>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "analysis/system_error_text.hpp"
@@ -40,7 +40,8 @@ constexpr std::size_t kWaitingRoutineCalls = 1;
 std::string PortProblem(const std::error_code& error, const LiveOptions& options) {
   const std::string where = options.address + ":" + std::to_string(options.port);
   if (error.value() == EADDRINUSE) return "Port " + std::to_string(options.port) + " ist schon belegt (" + where + ").";
-  if (error.value() == EACCES) return "Port " + std::to_string(options.port) + " darf nicht genutzt werden (" + where + ").";
+  if (error.value() == EACCES)
+    return "Port " + std::to_string(options.port) + " darf nicht genutzt werden (" + where + ").";
   if (error.value() == EADDRNOTAVAIL) return "Adresse " + options.address + " gehört nicht zu diesem Rechner.";
   return "Adresse " + where + " kann nicht genutzt werden.";
 }
@@ -64,12 +65,8 @@ void TellPageAddresses(const LiveOptions& options, int port, std::ostream& out) 
 std::string LogProblem(const std::filesystem::path& log, const Unreadable& why) {
   std::string reason;
   switch (why.kind) {
-    case Unreadable::Kind::kFolder:
-      reason = "ist ein Ordner";
-      break;
-    case Unreadable::Kind::kSpecialFile:
-      reason = "keine gewöhnliche Datei";
-      break;
+    case Unreadable::Kind::kFolder: reason = "ist ein Ordner"; break;
+    case Unreadable::Kind::kSpecialFile: reason = "keine gewöhnliche Datei"; break;
     case Unreadable::Kind::kOpenFailed:
       reason = why.error == EACCES ? analysis::SystemErrorText(why.error)
                                    : "nicht lesbar (" + analysis::SystemErrorText(why.error) + ")";
@@ -102,14 +99,14 @@ bool StartSpeech(const LiveOptions& options, std::ostream& err, std::unique_ptr<
   std::unique_ptr<Voice> voice = MakeGermanVoice(problem);
   if (!voice) {
     err << kProgram << "keine deutsche Stimme von espeak-ng (" << problem << "), die Ansagen bleiben stumm."
-              << std::endl;
+        << std::endl;
     return true;
   }
   const int rate = voice->SampleRate();
-  std::unique_ptr<AudioOutput> output =
-      files ? std::move(files) : MakeDeviceOutput(rate, [&err](const std::string& notice) {
-        err << kProgram << notice << std::endl;
-      });
+  std::unique_ptr<AudioOutput> output = files ? std::move(files)
+                                              : MakeDeviceOutput(rate, [&err](const std::string& notice) {
+                                                  err << kProgram << notice << std::endl;
+                                                });
   speech = std::make_unique<SpeechQueue>(std::move(voice), std::move(output), kWaitingRoutineCalls);
   return true;
 }
@@ -156,7 +153,8 @@ std::string BoardState(const LiveRace& race, const LiveOptions& options) {
 int RunLiveBoard(const LiveOptions& options, std::ostream& out, std::ostream& err) {
   const EndSignals endSignals;
   if (endSignals.Error() != 0) {
-    err << kProgram << "Strg+C kann nicht abgefangen werden: " << analysis::SystemErrorText(endSignals.Error()) << "." << std::endl;
+    err << kProgram << "Strg+C kann nicht abgefangen werden: " << analysis::SystemErrorText(endSignals.Error()) << "."
+        << std::endl;
     return 1;
   }
 

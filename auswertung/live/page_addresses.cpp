@@ -77,7 +77,8 @@ PageAddresses FindPageAddresses(const std::string& address, int port) {
   const bool everyV4 = address == "0.0.0.0";
   const bool every = address == "::";
   if (!everyV4 && !every) {
-    const auto reach = IsLoopbackText(address) ? PageAddresses::Reach::kThisComputer : PageAddresses::Reach::kOneAddress;
+    const auto reach = IsLoopbackText(address) ? PageAddresses::Reach::kThisComputer
+                                               : PageAddresses::Reach::kOneAddress;
     return {reach, Url(address, port), {}};
   }
   std::vector<Found> found = NetworkAddresses(every);

@@ -4,8 +4,7 @@
 
 namespace rundomat::auswertung::live {
 
-SpeechQueue::SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output,
-                         std::size_t waitingCalls)
+SpeechQueue::SpeechQueue(std::unique_ptr<Voice> voice, std::unique_ptr<AudioOutput> output, std::size_t waitingCalls)
     : voice_(std::move(voice)), output_(std::move(output)), waitingCalls_(waitingCalls) {
   speaker_ = std::thread([this] { Speak(); });
 }

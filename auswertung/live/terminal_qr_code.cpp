@@ -17,8 +17,9 @@ constexpr const char* kHalfBlocks[] = {" ", "▄", "▀", "█"};
 }  // namespace
 
 std::string TerminalQrCode(const std::string& text) {
-  const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
+  const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M,
+                                                                                 QR_MODE_8, 1),
+                                                             &QRcode_free);
   if (!code) return {};
   const int width = code->width;
   const auto dark = [&](int x, int y) {

@@ -23,9 +23,13 @@ struct Case {
 using enum analysis::Lane;
 
 // A note's lane as "1" or "2", "0" for the whole race.
-std::string LaneText(std::optional<analysis::Lane> lane) { return std::to_string(lane ? analysis::NumberOf(*lane) : 0); }
+std::string LaneText(std::optional<analysis::Lane> lane) {
+  return std::to_string(lane ? analysis::NumberOf(*lane) : 0);
+}
 
-std::string Korrektur(const std::string& body) { return "[[korrektur]]\nrennen = 1\nbahn = 1\n" + body + "grund = \"x\"\n"; }
+std::string Korrektur(const std::string& body) {
+  return "[[korrektur]]\nrennen = 1\nbahn = 1\n" + body + "grund = \"x\"\n";
+}
 
 // Anna: 10, 0.2 (a double press), 9.8, 10; Bert: 10.2 four times.
 TEST(Corrections, EachCorrectionOnOneRace) {
@@ -63,10 +67,11 @@ TEST(Corrections, EachCorrectionOnOneRace) {
 TEST(Corrections, NotesSayWhatWasDone) {
   const RaceLaps race = Race(4, "Anna", {10, 0.2, 9.8, 10}, "Bert", {10.2, 10.2});
   const CorrectedRace corrected = CorrectRace(
-      EveningOf(std::string(kFourDrivers) + "mindestrunde = 0.5\n" +
-                "[[korrektur]]\nrennen = 4\nname = \"bert\"\nrunde = 2\naktion = \"nachtragen\"\ngrund = \"übersehen\"\n" +
-                "[[korrektur]]\nrennen = 4\nname = \"BERT\"\naktion = \"strafe\"\nsekunden = 1.5\ngrund = \"Frühstart\"\n" +
-                "[[korrektur]]\nrennen = 4\naktion = \"ungueltig\"\ngrund = \"Unfall\"\n"),
+      EveningOf(
+          std::string(kFourDrivers) + "mindestrunde = 0.5\n" +
+          "[[korrektur]]\nrennen = 4\nname = \"bert\"\nrunde = 2\naktion = \"nachtragen\"\ngrund = \"übersehen\"\n" +
+          "[[korrektur]]\nrennen = 4\nname = \"BERT\"\naktion = \"strafe\"\nsekunden = 1.5\ngrund = \"Frühstart\"\n" +
+          "[[korrektur]]\nrennen = 4\naktion = \"ungueltig\"\ngrund = \"Unfall\"\n"),
       race);
   std::vector<std::string> texts;
   for (const auto& lane : corrected.lanes) {
@@ -96,9 +101,15 @@ TEST(Corrections, DurationCountsThePartOfTheLapUnderWay) {
       {"exactly on the end of a lap", "dauer = \"0:30\"\n", {10, 10, 10, 20}, "3.000", "30.000"},
       {"stopped before the end: over the mean lap", "dauer = \"0:35\"\n", {10, 10, 10}, "3.500", "30.000"},
       {"never a whole lap for one not finished", "dauer = \"1:00\"\n", {10, 10}, "2.990", "20.000"},
-      {"penalty seconds run the time out sooner", "dauer = \"0:35\"\n" + Korrektur("aktion = \"strafe\"\nsekunden = 10\n"),
-       {10, 10, 10, 20}, "2.500", "20.000"},
-      {"a struck lap is no lap under way", "dauer = \"0:25\"\nmindestrunde = 1\n", {10, 10, 0.5, 9.5, 10}, "2.500",
+      {"penalty seconds run the time out sooner",
+       "dauer = \"0:35\"\n" + Korrektur("aktion = \"strafe\"\nsekunden = 10\n"),
+       {10, 10, 10, 20},
+       "2.500",
+       "20.000"},
+      {"a struck lap is no lap under way",
+       "dauer = \"0:25\"\nmindestrunde = 1\n",
+       {10, 10, 0.5, 9.5, 10},
+       "2.500",
        "20.000"},
   };
   for (const Duration& c : cases) {

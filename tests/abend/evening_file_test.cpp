@@ -62,7 +62,8 @@ grund = "Frühstart"
 }
 
 TEST(EveningFile, WhatNeuWritesReadsBack) {
-  const Evening e = EveningOf(NewEveningText("Club \"Nord\"", {2026, 12, 28}, {"Anna", "Bert\\"}, Mode::kSpurwechsel, 12));
+  const Evening e = EveningOf(
+      NewEveningText("Club \"Nord\"", {2026, 12, 28}, {"Anna", "Bert\\"}, Mode::kSpurwechsel, 12));
   EXPECT_EQ(e.title, "Club \"Nord\"");
   EXPECT_EQ(e.drivers, (std::vector<std::string>{"Anna", "Bert\\"}));
   EXPECT_EQ(e.mode, Mode::kSpurwechsel);
@@ -80,8 +81,9 @@ TEST(EveningFile, FaultsAreToldAtTheirLineAndColumn) {
   const std::string f = kFourDrivers;
   const std::string c = "[[korrektur]]\nrennen = 1\n";
   const std::vector<Broken> cases = {
-      {f + "farbe = 3\n", "rennabend.toml:2:1: unbekannter Schlüssel „farbe“ (erlaubt: „titel“, „datum“, „fahrer“, "
-                          "„modus“, „runden“, „dauer“, „wertung“, „punkte“, „mindestrunde“, „korrektur“)"},
+      {f + "farbe = 3\n",
+       "rennabend.toml:2:1: unbekannter Schlüssel „farbe“ (erlaubt: „titel“, „datum“, „fahrer“, "
+       "„modus“, „runden“, „dauer“, „wertung“, „punkte“, „mindestrunde“, „korrektur“)"},
       {f + "runde = 3\n", "rennabend.toml:2:1: unbekannter Schlüssel „runde“ (gemeint ist wohl „runden“)"},
       {f + "modus = \"jeder-gegen-jedn\"\n",
        "rennabend.toml:2:9: modus „jeder-gegen-jedn“ gibt es nicht (erlaubt: „jeder-gegen-jeden“, „spurwechsel“)"},
@@ -101,8 +103,9 @@ TEST(EveningFile, FaultsAreToldAtTheirLineAndColumn) {
        "rennabend.toml:1:19: „Łukasz“ hat Zeichen, die das Rennprogramm nicht schreiben kann"},
       {"titel = \"Abend\"\n", "rennabend.toml: „fahrer“ fehlt: die Liste der Fahrer des Abends"},
       {f + "runden = 20\nrunden = 12\n", "rennabend.toml:3:10: der Schlüssel steht schon weiter oben"},
-      {f + "titel = \"Abend\n", "rennabend.toml:2:15: kein gültiges TOML (Error while parsing string: unescaped "
-                               "control characters other than TAB (U+0009) are explicitly prohibited)"},
+      {f + "titel = \"Abend\n",
+       "rennabend.toml:2:15: kein gültiges TOML (Error while parsing string: unescaped "
+       "control characters other than TAB (U+0009) are explicitly prohibited)"},
       {f + c + "aktion = \"loeschen\"\ngrund = \"x\"\n",
        "rennabend.toml:4:10: aktion „loeschen“ gibt es nicht (erlaubt: „disqualifiziert“, „nachtragen“, „strafe“, "
        "„streichen“, „ungueltig“)"},

@@ -66,7 +66,8 @@ TEST(HeatPlan, FourDriversRestWhereTheyCan) {
   }
   EXPECT_EQ(inARow, 2u);
   EXPECT_EQ(PlanHeats(4, Mode::kJederGegenJeden).size(), plan.size());
-  for (std::size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(PlanHeats(4, Mode::kJederGegenJeden)[i].drivers, plan[i].drivers);
+  for (std::size_t i = 0; i < plan.size(); ++i)
+    EXPECT_EQ(PlanHeats(4, Mode::kJederGegenJeden)[i].drivers, plan[i].drivers);
 }
 
 }  // namespace

@@ -33,11 +33,21 @@ TEST_F(KeyboardTest, LettersFollowCapsLockXorShiftOfTheStatusByte) {
     char polled;
   };
   const Case cases[] = {
-      {0x00, 'g', 'g'}, {0x40, 'g', 'G'},       {0x02, 'g', 'G'}, {0x01, 'g', 'G'}, {0x42, 'g', 'g'},
-      {0x70, 'g', 'G'}, {0x22, 'g', 'G'},       {0x30, 'g', 'g'}, {0x0C, 'g', 'g'},  // Num, Scroll, Ctrl, Alt: no
-                                                                                     // effect
-      {0x00, 'G', 'G'}, {0x40, 'G', 'g'},       {0x43, 'G', 'G'},  // a delivered capital counts as one more "upper"
-      {0x40, '1', '1'}, {0x02, '\x81', '\x81'},                    // only a-z and A-Z turn
+      {0x00, 'g', 'g'},
+      {0x40, 'g', 'G'},
+      {0x02, 'g', 'G'},
+      {0x01, 'g', 'G'},
+      {0x42, 'g', 'g'},
+      {0x70, 'g', 'G'},
+      {0x22, 'g', 'G'},
+      {0x30, 'g', 'g'},
+      {0x0C, 'g', 'g'},  // Num, Scroll, Ctrl, Alt: no
+                         // effect
+      {0x00, 'G', 'G'},
+      {0x40, 'G', 'g'},
+      {0x43, 'G', 'G'},  // a delivered capital counts as one more "upper"
+      {0x40, '1', '1'},
+      {0x02, '\x81', '\x81'},  // only a-z and A-Z turn
   };
   double t = 0;
   for (const Case& c : cases) {

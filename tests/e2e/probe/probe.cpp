@@ -37,8 +37,8 @@
 #include "console/console.hpp"
 #include "platform/cp437.hpp"
 #include "platform/font.hpp"
-#include "platform/window/window_platform.hpp"
 #include "platform/terminal/terminal_platform.hpp"
+#include "platform/window/window_platform.hpp"
 
 namespace rundomat {
 namespace {
