@@ -222,6 +222,7 @@ chart::RaceChartData ChartOf(const CountedRace& race) {
       const chart::LapPoint point{static_cast<int>(lap.number), lap.time};
       series.laps.push_back(point);
       if (lap.best) series.best = point;
+      if (lap.doublePresses > 0) series.joinedLaps.push_back(point.lap);
     }
     chart.series.push_back(std::move(series));
   }

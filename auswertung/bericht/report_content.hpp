@@ -18,7 +18,8 @@ ReportDocument BuildReport(const abend::EveningCorrections& corrections, const s
 // The rows of a statistics table: one per figure, a column per lane.
 ReportTable StatisticsTable(const CountedRace& race);
 
-// The chart of a race's counted laps, best laps ringed.
+// The chart of a race's counted laps, best laps ringed, laps that took in a
+// double press marked as `diagramm` marks them.
 chart::RaceChartData ChartOf(const CountedRace& race);
 
 // "Median und Gleichmäßigkeit über die gezählten Runden: …"

@@ -120,11 +120,23 @@ def test_the_pdf_report_of_an_evening(evening):
     assert sum(row.count("*") for row in race) == 2
     # The missed lap of race 6 is marked as estimated, the double press of race 4 as taken in.
     assert "n: nachgetragen, geschätzt." in pages[6] and "d: mit der Zeit eines Doppeldrucks." in pages[4]
+    # Race 4's chart marks that lap and says so in its legend; no other chart does.
+    assert [n for n, page in enumerate(pages[1:13], 1) if "mit Doppeldruck" in page] == [4]
     assert "Rennen 6, Bahn 2 (Carla): Runde 11 nachgetragen (Runde übersehen)" in words(pages[13])
     for heading in ["Die besten Runden", "Korrekturen", "Fahrer und Bahnen"]:
         assert heading in pages[13]
     for driver in DRIVERS:
         assert driver in pages[13]
+
+
+def test_the_report_chart_marks_a_double_press_only_under_a_shortest_lap(tmp_path):
+    (tmp_path / "f1.rnd").write_bytes(table("Anna", "03-05-2024", "12:00:00", [2.0, 0.148, 1.852, 2.1]))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "03-05-2024", "12:00:01", [2.5, 2.5]))
+    for options, marked in ((["--mindestrunde", "0.5"], True), ([], False)):
+        run("bericht", *options, "-o", "bericht.pdf", cwd=tmp_path)
+        page = tool("pdftotext", "-f", "2", "-l", "2", tmp_path / "bericht.pdf", "-")
+        assert "Rennen 1: Anna gegen Bert" in page
+        assert ("mit Doppeldruck" in page) == marked, options
 
 
 def auswertung_path():
