@@ -26,7 +26,10 @@ json Time(const std::optional<double>& seconds) { return JsonSeconds<json>(secon
 
 json Count(double laps) { return JsonCount<json>(laps); }
 
-json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses) {
+// `joinedLaps`: the laps, counted from 1 as `besteRunde`, that took in a
+// double press, for the page to mark.
+json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses,
+              const std::vector<std::uint64_t>& joinedLaps) {
   json times = json::array();
   for (const analysis::LapRow& row : table.laps) times.push_back({Time(row.lapTime.value), Time(row.split.value)});
   const bool anyLap = table.standings.rows > 0;
@@ -41,6 +44,7 @@ json LaneJson(const analysis::LapTable& table, std::uint64_t doublePresses) {
       {"abgeschlossen", table.closed},
       {"zeiten", std::move(times)},
       {"doppeldruecke", doublePresses},
+      {"doppeldruckRunden", joinedLaps},
       {"fuehrt", false},
       {"abstand", nullptr},
   };
@@ -168,6 +172,7 @@ LineNews LiveRace::Line(analysis::Lane lane, const analysis::FedLine& fed) {
   if (state.builder.Current() && state.builder.Current()->titleLine != titleBefore) {
     state.counted.emplace();
     state.folder = analysis::DoublePressFolder(minimumLap_);
+    state.joinedLaps.clear();
     state.start.reset();
     overview_.reset();
   }
@@ -178,6 +183,7 @@ LineNews LiveRace::Line(analysis::Lane lane, const analysis::FedLine& fed) {
   if (folded) {
     state.counted->laps.push_back(folded->row);
     state.counted->standings.Add(folded->row);
+    if (folded->joinedPresses > 0) state.joinedLaps.push_back(state.counted->laps.size());
   }
   if (state.counted) KeepCounted(state);
   if (folded) {
@@ -321,7 +327,7 @@ std::string LiveRace::StateJson() const {
       lanes.push_back(nullptr);
       continue;
     }
-    lanes.push_back(LaneJson(*table, Of(lane).folder.DoublePresses()));
+    lanes.push_back(LaneJson(*table, Of(lane).folder.DoublePresses(), Of(lane).joinedLaps));
     if (race.is_null() && table->setUp) race = {{"datum", table->setUp->GermanText()}};
     if (const auto& laneStart = Of(lane).start) start = start ? std::min(*start, *laneStart) : *laneStart;
     if (table->standings.rows > 0) leaderLaps = std::max(leaderLaps, table->LapsDriven());

@@ -70,6 +70,8 @@ class LiveRace {
     // The current table as counted: its laps with the double presses taken
     // out, and the standings of those.
     std::optional<analysis::LapTable> counted;
+    // The places in `counted`'s laps, from 1, of those that took in a double press.
+    std::vector<std::uint64_t> joinedLaps;
     // The tables before the current one as counted, without their laps.
     std::vector<analysis::LapTable> earlier;
     // The race's start on the clock as the laps read so far place it.

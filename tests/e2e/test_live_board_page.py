@@ -10,6 +10,8 @@ import random
 import re
 import socket
 
+import pytest
+
 from harness.browser import Browser
 from harness.lap_logs import lap_row, table
 
@@ -155,6 +157,39 @@ def test_before_during_and_after_a_race(tmp_path, live_board):
             f"{tenths // 600}:{tenths % 600 // 10:02d},{tenths % 10}"
         assert browser.evaluate("document.getElementById('rennen').textContent").endswith(" – beendet")
         look(browser, tmp_path, "nachher")
+    finally:
+        if browser:
+            browser.close()
+
+
+def test_a_lap_with_a_double_press_is_marked_at_its_point(tmp_path, live_board):
+    f1 = tmp_path / "f1.rnd"
+    f1.write_bytes(table("Anna", "12-24-2026", "20:00:00", [2.5, 2.4], summary=False))
+    (tmp_path / "f2.rnd").write_bytes(table("Bert", "12-24-2026", "20:00:01", [2.6, 2.5, 2.7], summary=False))
+    board = live_board(tmp_path, "--mindestrunde", "0.5")
+    browser = None
+    marks = "[...document.querySelectorAll('#kurve polygon.doppeldruck')]"
+    try:
+        browser = Browser(board.url)
+        browser.wait_for("document.querySelector('#bahn-2 .runden').textContent === '3'", "Bert's laps")
+        assert browser.evaluate(f"{marks}.length") == 0
+        assert shown(browser, "#doppeldruck-legende") is None
+
+        # 0.2 s is a second press of the third crossing: that lap takes it in.
+        append(f1, [row(3, 0.2, 5.1), row(4, 2.3, 7.4)])
+        browser.wait_for("document.querySelector('#bahn-1 .runden').textContent === '3'", "Anna's third lap")
+        points = browser.evaluate("document.querySelector('#kurve .linie1').getAttribute('points')"
+                                  ".split(' ').map(p => p.split(',').map(Number))")
+        corners = browser.evaluate(f"{marks}.map(m => m.getAttribute('points').split(' ')"
+                                   ".map(p => p.split(',').map(Number)))")
+        assert len(corners) == 1
+        # A diamond: its corners above, right of, below and left of the lap's point.
+        (top, right, bottom, left), (x, y) = corners[0], points[2]
+        assert top[0] == bottom[0] == pytest.approx(x) and left[1] == right[1] == pytest.approx(y)
+        assert top[1] < y < bottom[1] and left[0] < x < right[0]
+        assert browser.evaluate(f"getComputedStyle({marks}[0]).stroke") == "rgb(255, 255, 255)"
+        assert " ".join(shown(browser, "#doppeldruck-legende").split()) == "· mit Doppeldruck"
+        look(browser, tmp_path, "doppeldruck")
     finally:
         if browser:
             browser.close()

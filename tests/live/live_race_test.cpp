@@ -242,7 +242,7 @@ TEST(LiveRaceOverARace, TheSecondCloseAfterTheNextSetUpEndsTheRaceBefore) {
   const json race2 = json::parse(R"({"rennen":{"datum":"24.12.2026 05:10:00","nummer":2},"beendet":false,
       "start":null,"ziel":null,"sieger":null,"bahnen":[{"name":"Cem","runden":0,"letzte":null,"beste":null,
       "besteRunde":0,"mittel":null,"zwischenzeit":null,"abgeschlossen":false,"zeiten":[],"doppeldruecke":0,
-      "fuehrt":false,"abstand":null},null],"achse":null})");
+      "doppeldruckRunden":[],"fuehrt":false,"abstand":null},null],"achse":null})");
   json shown = race2;
   shown["vorher"] = race1;
   EXPECT_EQ(json::parse(race.StateJson()), shown);
@@ -319,8 +319,8 @@ TEST_F(LiveRaceTest, TheChartAxisComesWithTheState) {
 }
 
 // With a shortest lap, a double press is no lap: its time joins the next
-// one, it is never a best lap nor called, and the summary's best (the
-// press) is not shown.
+// one, which the page marks; it is never a best lap nor called, and the
+// summary's best (the press) is not shown. The next table starts unmarked.
 TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
   FedRace race(std::nullopt, 1.0);
   std::vector<CountedLap> laps;
@@ -342,6 +342,13 @@ TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
   EXPECT_EQ(lane["besteRunde"], 3);
   EXPECT_EQ(lane["mittel"], 11.833);
   EXPECT_EQ(lane["doppeldruecke"], 1);
+  EXPECT_EQ(lane["doppeldruckRunden"], json::parse("[2]"));
+
+  for (const std::string& line : Header("Cem", "05:10:00")) (void)race.Line(kOne, line);
+  (void)race.Line(kOne, Row(1, 11.0, 11.0));
+  const json next = json::parse(race.StateJson())["bahnen"][0];
+  EXPECT_EQ(next["doppeldruecke"], 0);
+  EXPECT_EQ(next["doppeldruckRunden"], json::array());
 }
 
 TEST_F(LiveRaceTest, ARestartedLaneIsReadAgainFromNothing) {
