@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
   libmicrohttpd-dev libqrencode-dev libespeak-ng-dev espeak-ng espeak-ng-data libpcaudio-dev libasound2-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14  # the -O3 CI row; the layout check of the sources
   xvfb xdotool x11-xserver-utils imagemagick sox python3 python3-pyte python3-pytest locales procps
   mount util-linux iproute2  # the tests' tmpfs, bind mounts and networks in a user namespace (mount, unshare, nsenter, prlimit, ip)
   libcairo2-dev fonts-dejavu-core

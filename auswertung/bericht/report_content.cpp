@@ -17,7 +17,8 @@ std::string LaneTitle(const CountedRace& race, analysis::Lane lane) {
 }
 
 std::string RaceTitle(const CountedRace& race) {
-  return "Rennen " + std::to_string(race.number) + ": " + LaneTitle(race, analysis::Lane::kOne) + " gegen " + LaneTitle(race, analysis::Lane::kTwo);
+  return "Rennen " + std::to_string(race.number) + ": " + LaneTitle(race, analysis::Lane::kOne) + " gegen " +
+         LaneTitle(race, analysis::Lane::kTwo);
 }
 
 std::string When(const CountedRace& race) {
@@ -36,7 +37,8 @@ std::string LapCell(const CountedLap& lap) {
 
 ReportTable LapTable(const CountedRace& race) {
   ReportTable table;
-  table.headings = {"Runde", LaneTitle(race, analysis::Lane::kOne), "Zwischenzeit", LaneTitle(race, analysis::Lane::kTwo), "Zwischenzeit"};
+  table.headings = {"Runde", LaneTitle(race, analysis::Lane::kOne), "Zwischenzeit",
+                    LaneTitle(race, analysis::Lane::kTwo), "Zwischenzeit"};
   table.right = {true, true, true, true, true};
   std::map<std::uint64_t, std::array<const CountedLap*, 2>> byNumber;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -86,8 +88,8 @@ std::string Seconds(const std::optional<double>& value) { return value ? TimeTex
 ReportTable StandingsTable(const abend::Evening& evening, const abend::Reckoning& reckoning) {
   const bool byPoints = evening.scoring == abend::Scoring::kPunkte;
   ReportTable table;
-  table.headings = {"Platz", "Name", "Rennen", "Siege", "Niederl.", byPoints ? "Punkte" : "Runden", "Beste Runde",
-                    "in Rennen", "Mittel"};
+  table.headings = {"Platz",       "Name",      "Rennen", "Siege", "Niederl.", byPoints ? "Punkte" : "Runden",
+                    "Beste Runde", "in Rennen", "Mittel"};
   table.right = {true, false, true, true, true, true, true, true, true};
   for (const abend::StandingRow& row : reckoning.standings.rows) {
     table.rows.push_back({{std::to_string(row.place) + ".", row.place == 1},
@@ -132,7 +134,8 @@ ReportTable BestLaps(const std::vector<CountedRace>& races) {
     for (const analysis::Lane lane : analysis::kLanes) {
       if (race.Of(lane).disqualified) continue;
       for (const CountedLap& lap : race.Of(lane).laps) {
-        if (lap.counted && !lap.estimated) laps.push_back({lap.time, LaneTitle(race, lane), race.number, lap.number, lane});
+        if (lap.counted && !lap.estimated)
+          laps.push_back({lap.time, LaneTitle(race, lane), race.number, lap.number, lane});
       }
     }
   }
@@ -156,8 +159,16 @@ ReportTable BestLaps(const std::vector<CountedRace>& races) {
 ReportTable DriverTable(const std::vector<const CountedRace*>& races) {
   ReportTable table;
   // "Bahn 1" never broken apart in a heading of two lines.
-  table.headings = {"Name",   "Rennen",   "Runden",       "Beste Bahn\u00A01", "Mittel Bahn\u00A01", "Beste Bahn\u00A02",
-                    "Mittel Bahn\u00A02", "Median", "Gleichm.", "Drei am Stück"};
+  table.headings = {"Name",
+                    "Rennen",
+                    "Runden",
+                    "Beste Bahn\u00A01",
+                    "Mittel Bahn\u00A01",
+                    "Beste Bahn\u00A02",
+                    "Mittel Bahn\u00A02",
+                    "Median",
+                    "Gleichm.",
+                    "Drei am Stück"};
   table.right = {false, true, true, true, true, true, true, true, true, true};
   for (const DriverLanes& d : DriverFigures(races)) {
     table.rows.push_back({{d.name},
@@ -205,7 +216,8 @@ ReportTable StatisticsTable(const CountedRace& race) {
   table.rows.push_back(Row("Median", both([&](std::size_t i) { return Seconds(s[i].median); })));
   table.rows.push_back(Row("Gleichmäßigkeit", both([&](std::size_t i) { return Seconds(s[i].spread); })));
   table.rows.push_back(Row("Beste drei am Stück", both([&](std::size_t i) { return BestThreeText(s[i]); })));
-  table.rows.push_back(Row("Schnitt der drei besten", both([&](std::size_t i) { return Seconds(s[i].meanOfThreeBest); })));
+  table.rows.push_back(
+      Row("Schnitt der drei besten", both([&](std::size_t i) { return Seconds(s[i].meanOfThreeBest); })));
   return table;
 }
 

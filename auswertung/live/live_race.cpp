@@ -140,7 +140,9 @@ json AxisJson(const std::array<const analysis::LapTable*, 2>& tables) {
     const int step = chart::CountStep(static_cast<int>(laps), target);
     if (lapSteps.empty() || lapSteps.back() != step) lapSteps.push_back(step);
   }
-  return {{"min", Thousandths(axis.min)}, {"max", Thousandths(axis.max)}, {"marken", std::move(ticks)},
+  return {{"min", Thousandths(axis.min)},
+          {"max", Thousandths(axis.max)},
+          {"marken", std::move(ticks)},
           {"rundenSchritte", std::move(lapSteps)}};
 }
 
@@ -246,7 +248,8 @@ std::optional<RaceEnd> LiveRace::EndOf(analysis::Lane lane) const {
   // The other lane's table of the same set-up: its current one, or the one
   // before when its next table has already begun.
   const LaneState& other = Of(otherLane);
-  for (const analysis::LapTable* candidate : {Counted(otherLane), other.earlier.empty() ? nullptr : &other.earlier.back()}) {
+  for (const analysis::LapTable* candidate :
+       {Counted(otherLane), other.earlier.empty() ? nullptr : &other.earlier.back()}) {
     if (candidate == nullptr) continue;
     const Taken taken = NextRaceTakes(lane, race.Table(lane), candidate);
     if (taken.mine && taken.other) {
@@ -260,7 +263,8 @@ std::optional<RaceEnd> LiveRace::EndOf(analysis::Lane lane) const {
 
 analysis::Race LiveRace::Shown() const {
   analysis::Race race;
-  for (const analysis::Lane lane : analysis::kLanes) race.lanes[analysis::IndexOf(lane)] = InRace(lane) ? Counted(lane) : nullptr;
+  for (const analysis::Lane lane : analysis::kLanes)
+    race.lanes[analysis::IndexOf(lane)] = InRace(lane) ? Counted(lane) : nullptr;
   return race;
 }
 

@@ -35,7 +35,7 @@ struct CountedLap {
 // whatever the other log went on with meanwhile.
 struct RaceEnd {
   std::optional<analysis::Lane> winnerLane;  // none for a race without a lap
-  std::string winner;  // UTF-8
+  std::string winner;                        // UTF-8
 };
 
 // What one line of a log brought.

@@ -16,7 +16,9 @@ namespace {
 
 using namespace auswertung::abend;
 
-std::string Korrektur(const std::string& body) { return "[[korrektur]]\nrennen = 1\nbahn = 1\n" + body + "grund = \"x\"\n"; }
+std::string Korrektur(const std::string& body) {
+  return "[[korrektur]]\nrennen = 1\nbahn = 1\n" + body + "grund = \"x\"\n";
+}
 
 // Anna: 10, 0.2 (a double press), 9.8, 10, 12, 9.9. The figures worked out
 // by hand: the spread is the population standard deviation of the laps.
@@ -51,11 +53,12 @@ TEST(CountedRace, StatisticsAfterTheCorrections) {
 
 TEST(CountedRace, OneLapRaceAndLaneFiguresOverRaces) {
   const auto one = auswertung::CountedOf(CorrectRace(EveningOf(kFourDrivers), Race(1, "Anna", {9.5}, "Bert", {})));
-  EXPECT_EQ(auswertung::StatisticsText(one.lanes[0].Statistics()), "Median 9.500 s, Gleichmäßigkeit 0.000 s (über 1 Runde)");
+  EXPECT_EQ(auswertung::StatisticsText(one.lanes[0].Statistics()),
+            "Median 9.500 s, Gleichmäßigkeit 0.000 s (über 1 Runde)");
   EXPECT_EQ(auswertung::StatisticsText(one.lanes[1].Statistics()), "keine gezählte Runde");
   // Anna on lane 1, then as "ANNA" on lane 2: one driver with each lane's figures.
-  const auto swapped =
-      auswertung::CountedOf(CorrectRace(EveningOf(kFourDrivers), Race(2, "Bert", {10, 10}, "ANNA", {9, 11, 10})));
+  const auto swapped = auswertung::CountedOf(
+      CorrectRace(EveningOf(kFourDrivers), Race(2, "Bert", {10, 10}, "ANNA", {9, 11, 10})));
   const auto drivers = auswertung::DriverFigures({&one, &swapped});
   ASSERT_EQ(drivers.size(), 2u);
   EXPECT_EQ(drivers[0].name, "Anna");
@@ -72,8 +75,9 @@ TEST(Markup, EveryFieldEscaped) {
   EXPECT_EQ(auswertung::MarkupEscaped("<img src=x onerror='a&b'> \"q\""),
             "&lt;img src=x onerror=&#39;a&amp;b&#39;&gt; &quot;q&quot;");
   auswertung::Diploma d{"1.", "A<&>B", "Abend \"1\"", "28.12.2026", "10 Punkte", "2 Rennen, 2 Siege", "9.500 s"};
-  EXPECT_EQ(auswertung::FilledTemplate("<t>{platz} {name}|{titel}|{datum}|{ergebnis}|{rennen}|{beste_runde}|{nichts}</t>", d),
-            "<t>1. A&lt;&amp;&gt;B|Abend &quot;1&quot;|28.12.2026|10 Punkte|2 Rennen, 2 Siege|9.500 s|{nichts}</t>");
+  EXPECT_EQ(
+      auswertung::FilledTemplate("<t>{platz} {name}|{titel}|{datum}|{ergebnis}|{rennen}|{beste_runde}|{nichts}</t>", d),
+      "<t>1. A&lt;&amp;&gt;B|Abend &quot;1&quot;|28.12.2026|10 Punkte|2 Rennen, 2 Siege|9.500 s|{nichts}</t>");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +39,8 @@ class Recorder {
   FollowerSink Sink() {
     return {[this](analysis::Lane lane) { seen.push_back("restart " + std::to_string(analysis::NumberOf(lane))); },
             [this](analysis::Lane lane, const analysis::FedLine& line) {
-              seen.push_back(std::to_string(analysis::NumberOf(lane)) + ": " + (line.tooLong ? "too long" : std::string(line.text)));
+              seen.push_back(std::to_string(analysis::NumberOf(lane)) + ": " +
+                             (line.tooLong ? "too long" : std::string(line.text)));
               places.push_back(std::to_string(line.number) + " " + std::to_string(line.offset) + "-" +
                                std::to_string(line.end));
             },
@@ -114,7 +115,8 @@ TEST_F(FileFollowerTest, AReplacedTruncatedRewrittenOrRemovedFileIsReadAgainFrom
          std::filesystem::rename(f.string() + ".neu", f);
        },
        {"restart 1", "1: neu"}},
-      {"truncated and shorter", [](const std::filesystem::path& f) { testing::WriteBytes(f, "k\r\n"); },
+      {"truncated and shorter",
+       [](const std::filesystem::path& f) { testing::WriteBytes(f, "k\r\n"); },
        {"restart 1", "1: k"}},
       {"rewritten longer in place",
        [](const std::filesystem::path& f) { testing::WriteBytes(f, "andere\r\nzeilen\r\nhier\r\n"); },

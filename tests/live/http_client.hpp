@@ -47,7 +47,8 @@ class HttpClient {
   const std::string& ReadUntil(std::string_view until, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (received_.find(until) == std::string::npos && !closed_) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -62,7 +63,9 @@ class HttpClient {
     return received_;
   }
   // Reads to the end of the connection.
-  const std::string& ReadAll(std::chrono::milliseconds wait) { return ReadUntil(std::string_view("\0\0never", 7), wait); }
+  const std::string& ReadAll(std::chrono::milliseconds wait) {
+    return ReadUntil(std::string_view("\0\0never", 7), wait);
+  }
   bool Closed() const { return closed_; }
   void Forget() { received_.clear(); }
 

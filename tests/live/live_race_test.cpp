@@ -16,9 +16,9 @@
 namespace rundomat::auswertung::live {
 namespace {
 
+using analysis::Lane;
 using nlohmann::json;
 using rundomat::testing::Cp437;
-using analysis::Lane;
 using enum analysis::Lane;
 
 std::string Row(int lap, double lapTime, double split) {
@@ -276,7 +276,9 @@ TEST(LiveRaceOverARace, TheTargetOnlyForARaceThatCanReachIt) {
   const std::vector<Case> cases = {
       {"running below it", {Row(1, 10.0, 10.0)}, false, json::parse(R"({"runden":2,"noch":1})")},
       {"reached it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0)}, true, json::parse(R"({"runden":2,"noch":0})")},
-      {"driving on after it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, false,
+      {"driving on after it",
+       {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)},
+       false,
        json::parse(R"({"runden":2,"noch":0})")},
       {"closed past it", {Row(1, 10.0, 10.0), Row(2, 10.0, 20.0), Row(3, 10.0, 30.0)}, true, nullptr},
       {"closed short of it", {Row(1, 10.0, 10.0)}, true, nullptr},
@@ -300,9 +302,12 @@ TEST_F(LiveRaceTest, ANewBestIsTheBestOfTheRace) {
   Feed(kOne, Header("Anna", "05:00:00"));
   Feed(kTwo, Header("Bert", "05:00:01"));
   std::vector<bool> best;
-  for (const auto& [lane, row] : std::vector<std::pair<Lane, std::string>>{
-           {kOne, Row(1, 10.0, 10.0)}, {kTwo, Row(1, 12.0, 12.0)}, {kTwo, Row(2, 11.0, 23.0)},
-           {kTwo, Row(3, 9.5, 32.5)}, {kOne, Row(2, 9.8, 19.8)}, {kOne, Row(3, 9.4, 29.2)}}) {
+  for (const auto& [lane, row] : std::vector<std::pair<Lane, std::string>>{{kOne, Row(1, 10.0, 10.0)},
+                                                                           {kTwo, Row(1, 12.0, 12.0)},
+                                                                           {kTwo, Row(2, 11.0, 23.0)},
+                                                                           {kTwo, Row(3, 9.5, 32.5)},
+                                                                           {kOne, Row(2, 9.8, 19.8)},
+                                                                           {kOne, Row(3, 9.4, 29.2)}}) {
     best.push_back(race.Line(lane, row).lap->newBest);
   }
   EXPECT_EQ(best, (std::vector<bool>{false, false, false, true, false, true}));
@@ -325,8 +330,8 @@ TEST(LiveRaceWithAShortestLap, ADoublePressJoinsTheNextLap) {
   FedRace race(std::nullopt, 1.0);
   std::vector<CountedLap> laps;
   for (const std::string& line : Header("Anna", "05:00:00")) (void)race.Line(kOne, line);
-  for (const std::string& line : std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148),
-                                                          Row(3, 11.852, 24.0), Row(4, 11.5, 35.5)}) {
+  for (const std::string& line :
+       std::vector<std::string>{Row(1, 12.0, 12.0), Row(2, 0.148, 12.148), Row(3, 11.852, 24.0), Row(4, 11.5, 35.5)}) {
     if (auto lap = race.Line(kOne, line).lap) laps.push_back(*lap);
   }
   for (const std::string& line : Summary("  0.148", "  8.875")) (void)race.Line(kOne, line);

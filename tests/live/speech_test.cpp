@@ -72,8 +72,7 @@ std::string Samples(const std::string& wave) {
 }
 
 std::string EspeakProgramSamples(const std::string& text) {
-  const std::string command =
-      "espeak-ng -v de -s " + std::to_string(kWordsPerMinute) + " --stdout \"" + text + "\"";
+  const std::string command = "espeak-ng -v de -s " + std::to_string(kWordsPerMinute) + " --stdout \"" + text + "\"";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string wave;
   char buffer[4096];
@@ -102,8 +101,8 @@ TEST(SpeechQueue, OneCallAtATimeABurstKeepsTheNewestRoutineAndAllNews) {
   }
   queue.WaitUntilQuiet();
   const std::vector<std::string> expected = {
-      "0001.wav\tAnna, Runde 1, 12 Komma 34",    "0002.wav\tAnna, Runde 4, neue Bestzeit",
-      "0003.wav\tAnna, Runde 6, neue Bestzeit",  "0004.wav\tAnna, Runde 9, 12 Komma 34",
+      "0001.wav\tAnna, Runde 1, 12 Komma 34",   "0002.wav\tAnna, Runde 4, neue Bestzeit",
+      "0003.wav\tAnna, Runde 6, neue Bestzeit", "0004.wav\tAnna, Runde 9, 12 Komma 34",
       "0005.wav\tAnna, Runde 10, 12 Komma 34",
   };
   EXPECT_EQ(Lines(folder.path() / "ansagen.txt"), expected);
