@@ -78,7 +78,9 @@ def test_a_failed_run_leaves_its_screen_and_the_keys_sent_with_their_times(tmp_p
     env = {**os.environ, "RUNDOMAT_BUILD_DIR": str(build), "PYTHONPATH": str(Path(__file__).parent),
            "PYTHONDONTWRITEBYTECODE": "1"}
     began = time.monotonic()
-    done = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "conftest",
+    # Without the short summary, whose lines pytest cuts to the terminal's
+    # width except where CI is set, each failure tells its message once.
+    done = subprocess.run([sys.executable, "-m", "pytest", "-q", "-rN", "-p", "no:cacheprovider", "-p", "conftest",
                            "--rootdir", str(tmp_path), "test_scenarios.py"],
                           cwd=tmp_path, env=env, capture_output=True, text=True, timeout=120)
     within = time.monotonic() - began
