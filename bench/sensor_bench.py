@@ -18,6 +18,7 @@ moments (gaps from a fixed seed).
 Prints the figures; never fails on them."""
 
 import argparse
+import contextlib
 import os
 import random
 import sys
@@ -161,6 +162,36 @@ def windows_text(readings):
             f"{woken[len(woken) // 2]:.1f} ({woken[0]:.1f}–{woken[-1]:.1f}) wakeups a second")
 
 
+@contextlib.contextmanager
+def beside(folder, start):
+    """A sensor device of its own in `folder` and what `start(folder, device)`
+    runs beside it, both closed after the measurement."""
+    folder.mkdir()
+    device = SensorDevice(folder)
+    try:
+        term = start(folder, device)
+    except BaseException:
+        device.close()
+        raise
+    try:
+        yield term, device
+    finally:
+        term.close()
+        device.close()
+
+
+def quiet_bridge(build, folder, device):
+    """The bridge over a child that writes nothing, once it runs."""
+    term = Terminal(sensor_argv(build, device, "--", "/bin/sleep", "infinity"), cwd=str(folder),
+                    env=terminal_environment(), stderr=str(folder / "sensor.err"))
+    try:
+        term.wait_state(lambda: read_voluntary_switches(term.process.pid) >= 0, "the bridge")
+    except BaseException:
+        term.close()
+        raise
+    return term
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build-dir", default="build/release")
@@ -181,38 +212,18 @@ def main():
         (folder / "rows").mkdir()
         print("line to lap row in the log:", figures_ms(line_to_row(build, folder / "rows", args.rows, rng)))
 
-        (folder / "cpu").mkdir()
-        device = SensorDevice(folder / "cpu")
-        term = rundomat2_race(build, folder / "cpu", device)
-        try:
+        with beside(folder / "cpu", lambda f, device: rundomat2_race(build, f, device)) as (term, device):
             print("CPU beside a running race, no signal:", windows_text(cpu_windows(term, device, args.seconds,
                                                                                    args.windows, 0)))
             print("CPU beside a running race, 10 signals a second:",
                   windows_text(cpu_windows(term, device, args.seconds, args.windows, 10)))
-        finally:
-            term.close()
-            device.close()
-        (folder / "stop").mkdir()
-        device = SensorDevice(folder / "stop")
-        term = rundomat2_race(build, folder / "stop", device, started=False)
-        try:
+        with beside(folder / "stop", lambda f, device: rundomat2_race(build, f, device, started=False)) as (term,
+                                                                                                          device):
             print("CPU beside rundomat2 in stop mode, no signal:",
                   windows_text(cpu_windows(term, device, args.seconds, args.windows, 0)))
-        finally:
-            term.close()
-            device.close()
-        (folder / "quiet").mkdir()
-        device = SensorDevice(folder / "quiet")
-        term = Terminal(sensor_argv(build, device, "--", "/bin/sleep", "infinity"), cwd=str(folder / "quiet"),
-                        env=terminal_environment(), stderr=str(folder / "quiet" / "sensor.err"))
-        try:
-            term.wait_state(lambda: read_voluntary_switches(term.process.pid) >= 0, "the bridge")
+        with beside(folder / "quiet", lambda f, device: quiet_bridge(build, f, device)) as (term, device):
             print("CPU with a child that writes nothing, no signal:",
                   windows_text(cpu_windows(term, device, args.seconds, 1, 0)))
-        finally:
-            term.close()
-            device.close()
-
 
 if __name__ == "__main__":
     main()
